@@ -1,0 +1,49 @@
+// The score player: parses a song text into timed rows (toneData) and plays them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One row per token: column 0 the durations in microseconds, column 1 the note codes
+// (each chord member followed by "*"). Row 0 is never written.
+using ToneRow = std::array<std::string, 2>;
+using ToneData = std::vector<ToneRow>;
+
+// What the parser needs of its surroundings; the main window implements it.
+struct ParseHost {
+    virtual ~ParseHost() = default;
+    // Debugger mode: the parser then fills the key lists.
+    virtual bool debugMode() const { return false; }
+    // Polled once per token; true stops the parse (the result is still a success).
+    virtual bool userCancelled() { return false; }
+    // A bad note: the member's text as written and its 1-based token number.
+    virtual void errorParsing(const std::string& member, int token) {
+        (void)member;
+        (void)token;
+    }
+    // The automatic wait cursor, off while parsing.
+    virtual void setWaitCursor(bool on) { (void)on; }
+};
+
+struct PlayHost;  // playback surroundings, see timeline.h
+
+class mPlayer {
+public:
+    int baseOctave = 5;
+    int baseDuration = 4;
+    int tempo = 120;
+    ToneData toneData;
+    int velocity = 100;
+    int instrument = 1;  // the note player's current instrument
+
+    // Debugger key lists, refilled by every parse in debugger mode (empty otherwise).
+    std::vector<int> keyboardKey;
+    std::vector<std::string> chordboardkey;
+
+    // Parses a song text into toneData. False when a bad note was reported to the host.
+    bool setRingToneText(const std::string &songText, ParseHost *host = nullptr);
+
+    // Plays toneData in real time through the host; returns when it ended or was cancelled.
+    void playTone(PlayHost &host);
+};
