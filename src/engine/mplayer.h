@@ -26,7 +26,16 @@ struct ParseHost {
     virtual void setWaitCursor(bool on) { (void)on; }
 };
 
-struct PlayHost;  // playback surroundings, see timeline.h
+struct PlayHost;     // playback surroundings, see timeline.h
+class ScoreWindow;   // the score field and the window around it, see scorewindow.h
+
+// How the last parse ended.
+enum class ParseStatus {
+    Ok,         // every token parsed
+    Cancelled,  // the cancel key stopped it; later rows stay empty (still a success)
+    BadNote,    // a member names no note; badMember / badToken tell which
+    Malformed,  // the text has no header and notes part ("title:header:notes")
+};
 
 class mPlayer {
 public:
@@ -41,8 +50,18 @@ public:
     std::vector<int> keyboardKey;
     std::vector<std::string> chordboardkey;
 
-    // Parses a song text into toneData. False when a bad note was reported to the host.
+    // Outcome of the last parse.
+    ParseStatus lastStatus = ParseStatus::Ok;
+    std::string badMember;  // the bad member as written (bar mark and tags included)
+    int badToken = 0;       // its 1-based token number
+
+    // Parses a song text into toneData. False on a bad note (reported to the host) or a
+    // text without its three ":" pieces.
     bool setRingToneText(const std::string &songText, ParseHost *host = nullptr);
+
+    // Places the caret on token n counted from the caret (1 = the first token after it);
+    // with highlight False selects the first occurrence of find from there on.
+    void goToNote(int n, const std::u32string &find, bool highlight, ScoreWindow &win);
 
     // Plays toneData in real time through the host; returns when it ended or was cancelled.
     void playTone(PlayHost &host);

@@ -1,0 +1,65 @@
+// Playing toneData: the whole song is worked out as a timeline first, then each event is sent at
+// its deadline counted from the song's start, so that no error adds up from row to row.
+#include "engine/mplayer.h"
+#include "engine/timeline.h"
+
+namespace {
+
+// No note may keep sounding once playback has left, whichever way it leaves.
+class Silencer {
+public:
+    explicit Silencer(NoteSink &sink) : sink_(sink) {}
+    ~Silencer() {
+        try {
+            sink_.allNotesOff();
+        } catch (...) {
+        }
+    }
+    Silencer(const Silencer &) = delete;
+    Silencer &operator=(const Silencer &) = delete;
+
+private:
+    NoteSink &sink_;
+};
+
+}  // namespace
+
+void mPlayer::playTone(PlayHost &host) {
+    const Timeline timeline = buildTimeline(toneData, velocity, instrument);
+    NoteSink &sink = host.notes();
+    host.resetCancel();
+
+    int cancelledAt = 0;
+    int rowReached = 0;
+    {
+        Silencer silencer(sink);
+        try {
+            const long long start = host.nowMicros();
+            std::size_t next = 0;
+            for (const TimelineRow &row : timeline.rows) {
+                rowReached = row.row;
+                for (; next < row.endEvent; ++next) {
+                    const TimelineEvent &event = timeline.events[next];
+                    host.waitUntil(start + event.time);
+                    sendEvent(sink, event);
+                    if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
+                        instrument = event.value;
+                }
+                host.waitUntil(start + row.end);
+                // A press at any moment of the row stops playback here, at the row's end.
+                if (host.cancelRequested()) {
+                    cancelledAt = row.row;
+                    break;
+                }
+            }
+        } catch (...) {
+            // Give the window back at the row reached before the error goes on to the caller.
+            sink.allNotesOff();
+            if (rowReached > 0) host.playCancelled(rowReached);
+            else host.playEnded();
+            throw;
+        }
+    }
+    if (cancelledAt > 0) host.playCancelled(cancelledAt);
+    else host.playEnded();
+}

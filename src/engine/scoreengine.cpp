@@ -1,0 +1,337 @@
+#include "engine/scoreengine.h"
+
+#include <array>
+
+#include "engine/mplayer.h"
+#include "engine/notation.h"
+#include "engine/textutil.h"
+
+using text::kBar;
+
+namespace {
+
+int len(std::u32string_view s) { return static_cast<int>(s.size()); }
+
+// 1-based search from a 1-based start (0 counts as 1); 0 when not found.
+int inStr(std::u32string_view s, int start, char32_t c) {
+    size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
+    if (from >= s.size()) return 0;
+    size_t p = s.find(c, from);
+    return p == std::u32string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+void pairRuns(std::u32string_view s, char32_t letter, uint32_t rgb, std::vector<ColorRun> &runs) {
+    const int L = len(s);
+    int h = 0, e = -1;
+    while (e != 0 && h < L) {
+        int j = inStr(s, h, letter);
+        e = 0;
+        if (j >= 1) {
+            e = inStr(s, j + 1, letter);
+            if (e >= 1) runs.push_back({j - 1, e - j + 1, rgb});
+        }
+        h = e + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<ColorRun> tagColorRuns(std::u32string_view s) {
+    std::vector<ColorRun> runs;
+    pairRuns(s, U'i', kInstrumentColor, runs);
+    pairRuns(s, U'v', kVolumeColor, runs);
+    pairRuns(s, U't', kTempoColor, runs);
+    // Bar marks: the search starts at the second character and resumes two after each hit.
+    const int L = len(s);
+    for (int p = 2; p < L;) {
+        p = inStr(s, p, kBar);
+        if (p == 0) break;
+        runs.push_back({p - 1, 1, kBarColor});
+        p += 2;
+    }
+    return runs;
+}
+
+std::string noteBarStatus(std::u32string_view score, int selStart, int selLength, bool playing, bool debug,
+                          std::string_view barWord, std::string_view noteWord) {
+    if ((playing && !debug) || score.empty()) return {};
+    const int L = len(score);
+    int s = selStart < 1 ? 1 : (selStart > L ? L : selStart);
+    std::u32string_view head = score.substr(0, s);
+    std::string out;
+    if (score.find(kBar) == std::u32string_view::npos) {
+        if (selLength > 0 && score.substr(selStart, selLength).find(U',') != std::u32string_view::npos) return {};
+        out.append(noteWord);
+        out += std::to_string(text::count(head, U',') + 1);
+        return out;
+    }
+    size_t bars = text::count(head, kBar);
+    size_t lastBar = head.rfind(kBar);
+    std::u32string_view last = lastBar == std::u32string_view::npos ? head : head.substr(lastBar + 1);
+    long note;
+    if (!last.empty())
+        note = static_cast<long>(text::count(last, U',')) + 1;
+    else
+        note = s < L ? 1 : 0;
+    if (score[s - 1] == U',' && s < L && score[s] == kBar) --note;
+    out.append(barWord);
+    out += std::to_string(bars + 1);
+    out += "   ";
+    out.append(noteWord);
+    out += std::to_string(note);
+    return out;
+}
+
+std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
+    // Each character keeps the index it had, so the caret can follow what was removed.
+    struct Ch {
+        char32_t c;
+        int src;
+    };
+    std::vector<Ch> cur, next;
+    cur.reserve(score.size());
+    for (size_t i = 0; i < score.size(); ++i) cur.push_back({score[i], static_cast<int>(i)});
+
+    size_t lead = 0;
+    while (lead < 11 && lead < cur.size() && cur[lead].c == kBar) ++lead;
+    cur.erase(cur.begin(), cur.begin() + static_cast<long>(lead));
+
+    enum Keep { First, Second, Swap };
+    struct Rule {
+        char32_t a, b;
+        Keep keep;
+    };
+    static constexpr std::array<Rule, 14> rules{{{U'*', U',', Second},
+                                                  {U'*', U'*', First},
+                                                  {U',', U'*', First},
+                                                  {kBar, U',', Swap},
+                                                  {kBar, U'*', First},
+                                                  {kBar, kBar, First},
+                                                  {U',', U',', First},
+                                                  {U':', U',', First},
+                                                  {U'i', U',', First},
+                                                  {U'i', U'*', First},
+                                                  {U'v', U',', First},
+                                                  {U'v', U'*', First},
+                                                  {U't', U',', First},
+                                                  {U't', U'*', First}}};
+    for (int round = 0; round < 11; ++round) {
+        const size_t before = cur.size();
+        bool changed = false;
+        for (const Rule &r : rules) {
+            next.clear();
+            const size_t n = cur.size();
+            for (size_t i = 0; i < n;) {
+                if (i + 1 < n && cur[i].c == r.a && cur[i + 1].c == r.b) {
+                    changed = true;
+                    if (r.keep == First) {
+                        next.push_back(cur[i]);
+                    } else if (r.keep == Second) {
+                        next.push_back(cur[i + 1]);
+                    } else {
+                        next.push_back(cur[i + 1]);
+                        next.push_back(cur[i]);
+                    }
+                    i += 2;
+                } else {
+                    next.push_back(cur[i++]);
+                }
+            }
+            cur.swap(next);
+        }
+        for (char32_t tail : {kBar, U',', U'*'})
+            if (!cur.empty() && cur.back().c == tail) cur.pop_back();
+        // A round that changed nothing leaves every later round nothing to do.
+        if (!changed && cur.size() == before) break;
+    }
+
+    std::u32string out;
+    out.reserve(cur.size());
+    int newPos = 0;
+    for (const Ch &ch : cur) {
+        out.push_back(ch.c);
+        newPos += ch.src < pos;
+    }
+    return {std::move(out), newPos};
+}
+
+bool ScoreEngine::refuse(const scoretexts::Text &message) {
+    win_.showSheet(tr(message), "", 1);
+    win_.enableDisable(true);
+    win_.setPlaying(false);
+    return false;
+}
+
+bool ScoreEngine::checkStart() {
+    ScoreField &f = win_.scoreField();
+    if (f.selLength() > 0) win_.dehighlighAll();
+    const std::u32string t = f.text();
+    if (win_.ringMode()) {
+        for (char32_t c : {U'*', U'v', U't', U'i', kBar})
+            if (t.find(c) != std::u32string::npos) return refuse(scoretexts::kPresent);
+    }
+    const int s = f.selStart();
+    if (s == 0 || s >= len(t) || t[s - 1] == U',' || t[s - 1] == kBar) return true;
+    return refuse(scoretexts::kPlayPart);
+}
+
+bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
+    struct Kind {
+        char32_t letter;
+        const scoretexts::Text *first, *second;
+    };
+    const Kind kinds[] = {{U'v', &scoretexts::kVolTemp, &scoretexts::kVolTemp2},
+                          {U't', &scoretexts::kValTempo, &scoretexts::kValTempo2},
+                          {U'i', &scoretexts::kValInstr, &scoretexts::kValInstr2}};
+    auto outOfRange = [&](char32_t letter, double v) {
+        if (letter == U'v') return v + win_.startVelocity() < 10 || v + win_.startVelocity() > 127;
+        if (letter == U't') return v + win_.tempoSliderValue() < 30 || v + win_.tempoSliderValue() > 190;
+        return !((v >= 16385 && v <= 16391 && v == static_cast<int>(v)) || (v >= 1 && v <= 128));
+    };
+    // The value of a tag held exactly once in the piece, if any.
+    auto tagValue = [](std::u32string_view piece, char32_t letter, std::u32string_view &x) {
+        if (text::count(piece, letter) != 2) return false;
+        size_t a = piece.find(letter), b = piece.find(letter, a + 1);
+        x = piece.substr(a + 1, b - a - 1);
+        return true;
+    };
+    for (const Kind &k : kinds) {
+        for (std::u32string_view token : text::split(notes, U',')) {
+            // A token holds one tag of a kind, or (in a chord) each member may hold its own.
+            std::vector<std::u32string_view> pieces{token};
+            if (text::count(token, k.letter) != 2) pieces = text::split(token, U'*');
+            for (std::u32string_view piece : pieces) {
+                std::u32string_view x;
+                if (!tagValue(piece, k.letter, x) || !outOfRange(k.letter, text::val(x))) continue;
+
+                ScoreField &f = win_.scoreField();
+                f.setSelLength(0);
+                win_.dehighlighAll();
+                const std::string xs = text::toUtf8(x);
+                std::string msg = tr(*k.first);
+                if (k.letter == U'v') msg += std::to_string(win_.startVelocity());
+                if (k.letter == U't') msg += std::to_string(win_.tempoSliderValue());
+                win_.showSheet(msg + xs + tr(*k.second), "", 1);
+                std::u32string tag;
+                tag.push_back(k.letter);
+                tag.append(x);
+                tag.push_back(k.letter);
+                const std::u32string all = f.text();
+                size_t at = all.find(tag);
+                if (at != std::u32string::npos) {
+                    f.setSelStart(static_cast<int>(at) + 1);
+                    f.setSelLength(len(x));
+                }
+                f.setScrollPosition(f.lineNumAtCharPos(f.selStart()));
+                win_.setPlaying(false);
+                win_.enableDisable(true);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ScoreEngine::ringMsg() { win_.showSheet(tr(scoretexts::kInCell), "", 1); }
+
+int ScoreEngine::setTempo(int tempo) { return notation::ringTempo(tempo); }
+
+void ScoreEngine::textColoring() {
+    if (win_.ringMode()) return;
+    ScoreField &f = win_.scoreField();
+    const int caret = f.selStart();
+    f.setSelStart(0);
+    f.applyColors(tagColorRuns(f.text()));
+    f.setSelStart(caret);
+    f.setScrollPosition(f.lineNumAtCharPos(f.selStart()));
+}
+
+void ScoreEngine::setNoteBarResult() {
+    ScoreField &f = win_.scoreField();
+    win_.setStatusText(noteBarStatus(f.text(), f.selStart(), f.selLength(), win_.playing(), win_.debugMode(),
+                                     tr(scoretexts::kBar), tr(scoretexts::kNote)));
+}
+
+void ScoreEngine::errorParsing(const std::string &member, int token, mPlayer &player) {
+    ScoreField &f = win_.scoreField();
+    f.setSelLength(0);
+    win_.dehighlighAll();
+    std::string shown = notation::contentUpper(member);
+    text::eraseFirst(shown, text::kBarUtf8);
+    win_.enableDisable(true);
+    win_.setPlaying(false);
+    if (win_.debugMode()) win_.showPlayPicture();
+    player.goToNote(token, text::toU32(shown), false, win_);
+    win_.startTimerForceRefr();
+    win_.showSheet(tr(scoretexts::kError1) + shown + tr(scoretexts::kError2), "", 1);
+    win_.startTimerForceRefr();
+}
+
+PresetResult ScoreEngine::preSet(bool saving) {
+    const bool loader = win_.loaderOpen();
+    auto closeNotice = [&] {
+        if (loader) win_.closeLoader();
+    };
+    ScoreField &f = win_.scoreField();
+    const std::u32string score = f.text();
+    if (!score.empty() && (score[0] == U'v' || score[0] == U'i' || score[0] == U't')) {
+        closeNotice();
+        f.setSelLength(0);
+        win_.dehighlighAll();
+        win_.showSheet(tr(scoretexts::kModifications), "", 1);
+        win_.enableDisable(true);
+        win_.setPlaying(false);
+        return PresetResult::Refused;
+    }
+    f.setSelLength(0);
+    win_.dehighlighAll();
+    if (f.selStart() >= len(score)) {
+        f.setSelStart(0);
+        f.setScrollPosition(0);
+    }
+    auto [cleaned, caret] = cleanScore(score, f.selStart());
+    f.setText(cleaned);
+    textColoring();
+    f.setSelStart(caret);
+    f.setScrollPosition(f.lineNumAtCharPos(caret));
+
+    std::u32string_view notes(cleaned);
+    if (!saving) {
+        if (!checkStart()) {
+            closeNotice();
+            return PresetResult::Refused;
+        }
+        const int from = f.selStart();
+        if (from > 0) notes = notes.substr(static_cast<size_t>(from) < notes.size() ? from : notes.size());
+    }
+    if (volTempoCheck(notes)) {
+        closeNotice();
+        win_.enableDisable(true);
+        win_.setPlaying(false);
+        return PresetResult::Refused;
+    }
+    std::string startValues;
+    if (!win_.ringMode())
+        startValues = "v=" + std::to_string(win_.volSliderValue()) + ",i=" + std::to_string(win_.instrumPopRow()) + ",";
+    const std::string lowered = notation::contentLower(text::toUtf8(notes));
+    if (!win_.ringMode()) win_.setDurationHeader("d=4");
+    const std::string head =
+        win_.title() + ":" + win_.durationHeader() + "," + win_.octaveHeader() + ",b=" + win_.tempoLabel() + ":";
+    if (saving) {
+        closeNotice();
+        theContent = head + startValues + lowered;
+        return PresetResult::Built;
+    }
+    theContent = head + lowered;
+    const int t = text::toInt(text::val(win_.tempoLabel()));
+    closeNotice();
+    if (t <= 15) {
+        // No usable start tempo: give the window back rather than leave it locked.
+        win_.enableDisable(true);
+        win_.setPlaying(false);
+        return PresetResult::Refused;
+    }
+    win_.setTempoSliderValue(t);
+    win_.startTimer4();
+    return PresetResult::Built;
+}

@@ -1,0 +1,168 @@
+#include "engine/textutil.h"
+
+#include <cmath>
+#include <limits>
+
+namespace text {
+
+namespace {
+template <typename View>
+double valOf(View s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    double v = 0;
+    bool any = false;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        v = v * 10 + static_cast<int>(s[i] - '0');
+        any = true;
+        ++i;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        double scale = 0.1;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            v += static_cast<int>(s[i] - '0') * scale;
+            scale /= 10;
+            any = true;
+            ++i;
+        }
+    }
+    if (!any) return 0;
+    return negative ? -v : v;
+}
+
+template <typename View, typename Ch>
+std::vector<View> splitOf(View s, Ch sep) {
+    std::vector<View> out;
+    size_t start = 0;
+    for (;;) {
+        size_t pos = s.find(sep, start);
+        if (pos == View::npos) {
+            out.push_back(s.substr(start));
+            return out;
+        }
+        out.push_back(s.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+}  // namespace
+
+double val(std::string_view s) { return valOf(s); }
+double val(std::u32string_view s) { return valOf(s); }
+
+int32_t toInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (d <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(d);
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) { return splitOf(s, sep); }
+std::vector<std::u32string_view> split(std::u32string_view s, char32_t sep) { return splitOf(s, sep); }
+
+size_t count(std::string_view s, char c) {
+    size_t k = 0;
+    for (char x : s) k += x == c;
+    return k;
+}
+
+size_t count(std::u32string_view s, char32_t c) {
+    size_t k = 0;
+    for (char32_t x : s) k += x == c;
+    return k;
+}
+
+void eraseFirst(std::string &s, std::string_view what) {
+    if (what.empty()) return;
+    size_t pos = s.find(what);
+    if (pos != std::string::npos) s.erase(pos, what.size());
+}
+
+std::string_view trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::u32string toU32(std::string_view u) {
+    std::u32string out;
+    out.reserve(u.size());
+    size_t i = 0;
+    const size_t n = u.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(u[i]);
+        char32_t cp;
+        size_t len;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c >> 5) == 0x6) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c >> 4) == 0xE) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c >> 3) == 0x1E) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            out.push_back(U'\uFFFD');  // stray byte
+            ++i;
+            continue;
+        }
+        if (i + len > n) {
+            out.push_back(U'\uFFFD');
+            break;
+        }
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(u[i + k]);
+            if ((cc >> 6) != 0x2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string toUtf8(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t cp : s) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace text

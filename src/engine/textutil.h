@@ -1,0 +1,40 @@
+// Small text helpers shared by the engine: number reading the way song texts are read,
+// saturating integer conversion, splitting and UTF-8 <-> code point conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// The number at the start of the text: optional sign, digits, optional fraction; 0 when none.
+double val(std::string_view s);
+double val(std::u32string_view s);
+
+// Double to 32-bit integer, dropping the fraction; NaN gives 0 and out-of-range values saturate.
+int32_t toInt(double d);
+
+// Splits at every occurrence of sep; an empty text gives one empty field.
+std::vector<std::string_view> split(std::string_view s, char sep);
+std::vector<std::u32string_view> split(std::u32string_view s, char32_t sep);
+
+// How many times c occurs.
+size_t count(std::string_view s, char c);
+size_t count(std::u32string_view s, char32_t c);
+
+// Removes the first occurrence of what, if any.
+void eraseFirst(std::string &s, std::string_view what);
+
+// Blanks, tabs and line breaks trimmed at both ends.
+std::string_view trim(std::string_view s);
+
+std::u32string toU32(std::string_view utf8);
+std::string toUtf8(std::u32string_view s);
+
+// The bar mark, one character in the score field and three bytes in UTF-8.
+inline constexpr char32_t kBar = U'\u2022';
+inline constexpr std::string_view kBarUtf8 = "\xE2\x80\xA2";
+
+}  // namespace text

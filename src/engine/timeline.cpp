@@ -1,0 +1,199 @@
+#include "engine/timeline.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Numbers in rows are read like the parser writes them: the number at the start of the text
+// (sign, digits, fraction), 0 when there is none, then held as a 32-bit integer.
+int number(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    double v = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
+    if (negative) v = -v;
+    // The fraction never changes the integer part, which is all that is kept.
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(std::trunc(v));
+}
+
+// The members of a column: split at "*", without the empty piece after the closing "*".
+std::vector<std::string> members(const std::string &column) {
+    std::vector<std::string> out;
+    if (column.find('*') == std::string::npos) {
+        out.push_back(column);
+        return out;
+    }
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t star = column.find('*', from);
+        if (star == std::string::npos) {
+            if (from < column.size()) out.push_back(column.substr(from));
+            break;
+        }
+        out.push_back(column.substr(from, star - from));
+        from = star + 1;
+    }
+    return out;
+}
+
+// The text between the first and the second occurrence of the tag letter (to the end when
+// there is no second one).
+std::string tagValue(const std::string &text, char letter) {
+    const std::size_t first = text.find(letter);
+    if (first == std::string::npos) return {};
+    const std::size_t second = text.find(letter, first + 1);
+    return text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+void eraseFirst(std::string &text, const std::string &what) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.erase(at, what.size());
+}
+
+std::string firstMember(const std::string &text) { return text.substr(0, text.find('*')); }
+
+bool sounds(int note) { return note >= 1 && note <= 127; }
+
+int heldVelocity(int startVelocity, int change) {
+    const long long v = static_cast<long long>(startVelocity) + change;
+    return static_cast<int>(std::clamp<long long>(v, 10, 127));
+}
+
+class Builder {
+public:
+    Builder(int startVelocity, int startInstrument)
+        : startVelocity_(startVelocity), velocity_(startVelocity), instrument_(startInstrument) {}
+
+    void row(int number, const ToneRow &data) {
+        TimelineRow row;
+        row.row = number;
+        row.start = now_;
+        row.firstEvent = tl_.events.size();
+
+        const std::vector<std::string> durations = members(data[0]);
+        std::string text = data[1];
+        const std::string original = text;
+
+        // The first member's instrument tag, then its volume tag. An empty tag ("ii", "vv") is
+        // taken out so that the note still sounds: volume as a change of 0, instrument unchanged.
+        if (std::string first = firstMember(text); first.find('i') != std::string::npos) {
+            const std::string value = tagValue(first, 'i');
+            if (!value.empty()) setInstrument(Voice::Song, ::number(value), now_);
+            eraseFirst(text, "i" + value + "i");
+        }
+        const bool chord = text.find('*') != std::string::npos;
+        if (std::string first = chord ? firstMember(text) : original; first.find('v') != std::string::npos) {
+            const std::string value = tagValue(first, 'v');
+            velocity_ = heldVelocity(startVelocity_, ::number(value));
+            eraseFirst(text, "v" + value + "v");
+        }
+
+        std::vector<std::string> notes = members(text);
+        const std::string firstDuration = durations.empty() ? std::string() : durations[0];
+        const int firstNote = notes.empty() ? 0 : ::number(notes[0]);
+        long long cursor = now_;
+        std::vector<int> songNotes;
+
+        // A row that begins with a pause stays silent, whatever its other members say.
+        if (firstNote != 0) {
+            noteOn(Voice::Song, firstNote, now_);
+            songNotes.push_back(firstNote);
+            for (std::size_t j = 1; j < notes.size(); ++j) {
+                std::string &member = notes[j];
+                if (std::count(member.begin(), member.end(), 'v') == 2) {
+                    const std::string value = tagValue(member, 'v');
+                    velocity_ = heldVelocity(startVelocity_, ::number(value));
+                    eraseFirst(member, "v" + value + "v");
+                }
+                if (std::count(member.begin(), member.end(), 'i') == 2) {
+                    const std::string value = tagValue(member, 'i');
+                    if (!value.empty()) setInstrument(Voice::Song, ::number(value), cursor);
+                    eraseFirst(member, "i" + value + "i");
+                }
+                const int note = ::number(member);
+                const std::string duration = j < durations.size() ? durations[j] : std::string();
+                if (duration == firstDuration) {
+                    // Same length as the first member: sounds with it until the row ends.
+                    noteOn(Voice::Song, note, cursor);
+                    songNotes.push_back(note);
+                } else {
+                    // Another length: sounds on its own for its own duration, holding up the
+                    // members behind it.
+                    if (sounds(note)) {
+                        add({cursor, TimelineEvent::Kind::Instrument, Voice::Other, instrument_, 0});
+                        noteOn(Voice::Other, note, cursor);
+                    }
+                    cursor += std::max(0, ::number(duration));
+                    if (sounds(note)) add({cursor, TimelineEvent::Kind::NoteOff, Voice::Other, note, 0});
+                }
+            }
+        }
+
+        // The row lasts its first member's duration, or longer when members played one after
+        // another took more.
+        row.end = std::max(now_ + std::max(0, ::number(firstDuration)), cursor);
+        for (int note : songNotes)
+            if (sounds(note)) add({row.end, TimelineEvent::Kind::NoteOff, Voice::Song, note, 0});
+        row.endEvent = tl_.events.size();
+        tl_.rows.push_back(row);
+        now_ = row.end;
+    }
+
+    void start() { add({0, TimelineEvent::Kind::Instrument, Voice::Song, instrument_, 0}); }
+
+    Timeline finish() {
+        tl_.finalVelocity = velocity_;
+        tl_.finalInstrument = instrument_;
+        return std::move(tl_);
+    }
+
+private:
+    void add(const TimelineEvent &e) { tl_.events.push_back(e); }
+
+    void noteOn(Voice voice, int note, long long at) {
+        if (sounds(note)) add({at, TimelineEvent::Kind::NoteOn, voice, note, velocity_});
+    }
+
+    void setInstrument(Voice voice, int instrument, long long at) {
+        instrument_ = instrument;
+        add({at, TimelineEvent::Kind::Instrument, voice, instrument, 0});
+    }
+
+    Timeline tl_;
+    long long now_ = 0;
+    const int startVelocity_;
+    int velocity_;
+    int instrument_;
+};
+
+}  // namespace
+
+Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument) {
+    Builder builder(startVelocity, startInstrument);
+    if (toneData.size() > 1) builder.start();
+    for (std::size_t i = 1; i < toneData.size(); ++i) builder.row(static_cast<int>(i), toneData[i]);
+    return builder.finish();
+}
+
+void sendEvent(NoteSink &sink, const TimelineEvent &event) {
+    switch (event.kind) {
+        case TimelineEvent::Kind::Instrument:
+            sink.setInstrument(event.voice, event.value);
+            break;
+        case TimelineEvent::Kind::NoteOn:
+            sink.noteOn(event.voice, event.value, event.velocity);
+            break;
+        case TimelineEvent::Kind::NoteOff:
+            sink.noteOff(event.voice, event.value);
+            break;
+    }
+}

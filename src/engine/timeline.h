@@ -1,0 +1,85 @@
+// The playback timeline: every note-on, note-off and instrument change of a parsed song with its
+// time from the song's start, worked out before the first note sounds. Playing it against absolute
+// deadlines keeps a long song from drifting; rendering it offline lets tests hear what was played.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/mplayer.h"
+
+// Which note player an event goes to: the song player itself, or the separate player that sounds
+// a chord member of another length one after another (each such member sets its own instrument).
+enum class Voice { Song = 0, Other = 1 };
+
+struct TimelineEvent {
+    enum class Kind { Instrument, NoteOn, NoteOff };
+
+    long long time = 0;  // microseconds from the song's start
+    Kind kind = Kind::NoteOn;
+    Voice voice = Voice::Song;
+    int value = 0;     // note number, or the instrument for Kind::Instrument
+    int velocity = 0;  // note-on only
+
+    bool operator==(const TimelineEvent &) const = default;
+};
+
+// Where a row (a token of the song) starts and ends, and which events belong to it. A cancel takes
+// effect at the end of the row during which it was asked for.
+struct TimelineRow {
+    int row = 0;  // toneData row number, from 1
+    long long start = 0;
+    long long end = 0;
+    std::size_t firstEvent = 0;  // events[firstEvent, endEvent) sound in this row
+    std::size_t endEvent = 0;
+};
+
+struct Timeline {
+    std::vector<TimelineEvent> events;  // in time order
+    std::vector<TimelineRow> rows;
+    int finalVelocity = 0;    // the velocity in force after the last row
+    int finalInstrument = 0;  // the song player's instrument after the last row
+
+    long long length() const { return rows.empty() ? 0 : rows.back().end; }
+};
+
+// Builds the timeline of toneData rows 1…n, starting at the given velocity and instrument.
+// Volume tags are relative to the start velocity and held to 10…127; instrument and volume
+// changes stay in force from row to row. Notes outside 1…127 are left out: no player can sound them.
+Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument);
+
+// Where the notes go. Notes and instruments arrive as the song asks for them.
+struct NoteSink {
+    virtual ~NoteSink() = default;
+    virtual void setInstrument(Voice voice, int instrument) = 0;
+    virtual void noteOn(Voice voice, int note, int velocity) = 0;
+    virtual void noteOff(Voice voice, int note) = 0;
+    // Silences every voice at once; sent on every way out of playback.
+    virtual void allNotesOff() = 0;
+};
+
+// Sends one event to a sink.
+void sendEvent(NoteSink &sink, const TimelineEvent &event);
+
+// What playback needs of its surroundings: the note sink, a clock, the Esc key and the window.
+struct PlayHost {
+    virtual ~PlayHost() = default;
+
+    virtual NoteSink &notes() = 0;
+
+    // Monotonic clock in microseconds.
+    virtual long long nowMicros() = 0;
+
+    // Returns once the clock has reached the deadline, letting the rest of the program run
+    // meanwhile (the event loop keeps turning; no busy wait).
+    virtual void waitUntil(long long deadlineMicros) = 0;
+
+    // The cancel key is latched: resetCancel() forgets earlier presses, and cancelRequested() is
+    // true once Esc has been pressed since (or is still held down), however short the press.
+    virtual void resetCancel() = 0;
+    virtual bool cancelRequested() = 0;
+
+    // The two ways playback ends: the song played to its end, or Esc stopped it after `row`.
+    virtual void playEnded() = 0;
+    virtual void playCancelled(int row) = 0;
+};
