@@ -7,7 +7,7 @@ namespace {
 
 // No note may keep sounding once playback has left, whichever way it leaves.
 class Silencer {
-public:
+  public:
     explicit Silencer(NoteSink &sink) : sink_(sink) {}
     ~Silencer() {
         try {
@@ -18,7 +18,7 @@ public:
     Silencer(const Silencer &) = delete;
     Silencer &operator=(const Silencer &) = delete;
 
-private:
+  private:
     NoteSink &sink_;
 };
 
@@ -55,11 +55,15 @@ void mPlayer::playTone(PlayHost &host) {
         } catch (...) {
             // Give the window back at the row reached before the error goes on to the caller.
             sink.allNotesOff();
-            if (rowReached > 0) host.playCancelled(rowReached);
-            else host.playEnded();
+            if (rowReached > 0)
+                host.playCancelled(rowReached);
+            else
+                host.playEnded();
             throw;
         }
     }
-    if (cancelledAt > 0) host.playCancelled(cancelledAt);
-    else host.playEnded();
+    if (cancelledAt > 0)
+        host.playCancelled(cancelledAt);
+    else
+        host.playEnded();
 }

@@ -59,9 +59,13 @@ void eraseFirst(std::string &text, const std::string &what) {
     if (at != std::string::npos) text.erase(at, what.size());
 }
 
-std::string firstMember(const std::string &text) { return text.substr(0, text.find('*')); }
+std::string firstMember(const std::string &text) {
+    return text.substr(0, text.find('*'));
+}
 
-bool sounds(int note) { return note >= 1 && note <= 127; }
+bool sounds(int note) {
+    return note >= 1 && note <= 127;
+}
 
 int heldVelocity(int startVelocity, int change) {
     const long long v = static_cast<long long>(startVelocity) + change;
@@ -69,7 +73,7 @@ int heldVelocity(int startVelocity, int change) {
 }
 
 class Builder {
-public:
+  public:
     Builder(int startVelocity, int startInstrument)
         : startVelocity_(startVelocity), velocity_(startVelocity), instrument_(startInstrument) {}
 
@@ -156,7 +160,7 @@ public:
         return std::move(tl_);
     }
 
-private:
+  private:
     void add(const TimelineEvent &e) { tl_.events.push_back(e); }
 
     void noteOn(Voice voice, int note, long long at) {

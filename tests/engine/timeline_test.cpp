@@ -16,7 +16,9 @@ ToneData rows(std::initializer_list<ToneRow> list) {
 TimelineEvent on(long long t, int note, int velocity, Voice v = Voice::Song) {
     return {t, Kind::NoteOn, v, note, velocity};
 }
-TimelineEvent off(long long t, int note, Voice v = Voice::Song) { return {t, Kind::NoteOff, v, note, 0}; }
+TimelineEvent off(long long t, int note, Voice v = Voice::Song) {
+    return {t, Kind::NoteOff, v, note, 0};
+}
 TimelineEvent instr(long long t, int instrument, Voice v = Voice::Song) {
     return {t, Kind::Instrument, v, instrument, 0};
 }
@@ -41,8 +43,9 @@ TEST(Timeline, SingleNoteSoundsForItsDuration) {
 
 TEST(Timeline, RowsFollowEachOtherWithoutGaps) {
     const Timeline tl = buildTimeline(rows({{"500000", "72"}, {"250000", "74"}, {"125000", "76"}}), 90, 1);
-    EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{on(0, 72, 90), off(500000, 72), on(500000, 74, 90),
-                                                       off(750000, 74), on(750000, 76, 90), off(875000, 76)}));
+    EXPECT_EQ(notesOf(tl),
+              (std::vector<TimelineEvent>{on(0, 72, 90), off(500000, 72), on(500000, 74, 90), off(750000, 74),
+                                          on(750000, 76, 90), off(875000, 76)}));
     ASSERT_EQ(tl.rows.size(), 3u);
     EXPECT_EQ(tl.rows[2].start, 750000);
     EXPECT_EQ(tl.rows[2].end, 875000);
@@ -56,8 +59,8 @@ TEST(Timeline, PauseIsSilentButLastsItsDuration) {
 
 TEST(Timeline, PauseWithTagsChangesVelocityAndInstrument) {
     const Timeline tl = buildTimeline(rows({{"500000", "v+20vi41i0"}, {"500000", "72"}}), 100, 1);
-    EXPECT_EQ(tl.events, (std::vector<TimelineEvent>{instr(0, 1), instr(0, 41), on(500000, 72, 120),
-                                                     off(1000000, 72)}));
+    EXPECT_EQ(tl.events,
+              (std::vector<TimelineEvent>{instr(0, 1), instr(0, 41), on(500000, 72, 120), off(1000000, 72)}));
     EXPECT_EQ(tl.finalInstrument, 41);
     EXPECT_EQ(tl.finalVelocity, 120);
 }
@@ -72,17 +75,16 @@ TEST(Timeline, ChordOfEqualLengthsStartsAndEndsTogether) {
 TEST(Timeline, ShorterMemberSoundsOnItsOwnWhileTheFirstHolds) {
     const Timeline tl = buildTimeline(rows({{"500000*250000*", "60*64*"}}), 100, 7);
     EXPECT_EQ(tl.events, (std::vector<TimelineEvent>{instr(0, 7), on(0, 60, 100), instr(0, 7, Voice::Other),
-                                                     on(0, 64, 100, Voice::Other), off(250000, 64, Voice::Other),
-                                                     off(500000, 60)}));
+                                                     on(0, 64, 100, Voice::Other),
+                                                     off(250000, 64, Voice::Other), off(500000, 60)}));
     EXPECT_EQ(tl.length(), 500000);
 }
 
 TEST(Timeline, LongerMemberMakesTheRowLonger) {
     const Timeline tl = buildTimeline(rows({{"250000*500000*", "60*64*"}, {"100000", "67"}}), 100, 1);
-    EXPECT_EQ(notesOf(tl),
-              (std::vector<TimelineEvent>{on(0, 60, 100), on(0, 64, 100, Voice::Other),
-                                          off(500000, 64, Voice::Other), off(500000, 60), on(500000, 67, 100),
-                                          off(600000, 67)}));
+    EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{on(0, 60, 100), on(0, 64, 100, Voice::Other),
+                                                       off(500000, 64, Voice::Other), off(500000, 60),
+                                                       on(500000, 67, 100), off(600000, 67)}));
     EXPECT_EQ(tl.rows[0].end, 500000);
 }
 
@@ -126,9 +128,11 @@ TEST(Timeline, VolumeTagsAreRelativeToTheStartVelocityAndHeld) {
 }
 
 TEST(Timeline, ChordMemberVolumeTagActsFromThatMemberOn) {
-    const Timeline tl = buildTimeline(rows({{"250000*250000*", "v+10v60*v-20v64*"}, {"250000", "67"}}), 100, 1);
-    EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{on(0, 60, 110), on(0, 64, 80), off(250000, 60),
-                                                       off(250000, 64), on(250000, 67, 80), off(500000, 67)}));
+    const Timeline tl =
+        buildTimeline(rows({{"250000*250000*", "v+10v60*v-20v64*"}, {"250000", "67"}}), 100, 1);
+    EXPECT_EQ(notesOf(tl),
+              (std::vector<TimelineEvent>{on(0, 60, 110), on(0, 64, 80), off(250000, 60), off(250000, 64),
+                                          on(250000, 67, 80), off(500000, 67)}));
 }
 
 TEST(Timeline, InstrumentTagsStayForTheFollowingRows) {
@@ -148,14 +152,16 @@ TEST(Timeline, InstrumentTagsStayForTheFollowingRows) {
 
 TEST(Timeline, VolumeAndInstrumentTagsOnTheFirstMemberOfAChord) {
     const Timeline tl = buildTimeline(rows({{"250000*250000*", "v+10vi41i60*64*"}}), 100, 1);
-    EXPECT_EQ(tl.events, (std::vector<TimelineEvent>{instr(0, 1), instr(0, 41), on(0, 60, 110), on(0, 64, 110),
-                                                     off(250000, 60), off(250000, 64)}));
+    EXPECT_EQ(tl.events, (std::vector<TimelineEvent>{instr(0, 1), instr(0, 41), on(0, 60, 110),
+                                                     on(0, 64, 110), off(250000, 60), off(250000, 64)}));
 }
 
 TEST(Timeline, EmptyVolumeTagCountsAsNoChangeInsteadOfSilencingTheRow) {
-    const Timeline tl = buildTimeline(rows({{"100000", "v+20v60"}, {"100000", "vv62"}, {"100000", "vvi9i64"}}), 100, 1);
-    EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{on(0, 60, 120), off(100000, 60), on(100000, 62, 100),
-                                                       off(200000, 62), on(200000, 64, 100), off(300000, 64)}));
+    const Timeline tl =
+        buildTimeline(rows({{"100000", "v+20v60"}, {"100000", "vv62"}, {"100000", "vvi9i64"}}), 100, 1);
+    EXPECT_EQ(notesOf(tl),
+              (std::vector<TimelineEvent>{on(0, 60, 120), off(100000, 60), on(100000, 62, 100),
+                                          off(200000, 62), on(200000, 64, 100), off(300000, 64)}));
     EXPECT_EQ(tl.finalInstrument, 9);
 }
 

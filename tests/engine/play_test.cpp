@@ -1,0 +1,187 @@
+// Playing rows through a host with a fake clock and a recording note sink.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/mplayer.h"
+#include "engine/timeline.h"
+
+namespace {
+
+struct Call {
+    long long time;
+    std::string what;
+    int value;
+    int velocity;
+    bool operator==(const Call &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Call &c) {
+    return os << c.time << " " << c.what << " " << c.value << " " << c.velocity;
+}
+
+// A host whose clock only moves when playback waits. Every wait may overshoot by `lateness`, as a
+// real wait does; an Esc press can be placed at a moment of the song.
+class FakeHost : public PlayHost, public NoteSink {
+  public:
+    long long clock = 5'000'000;  // the song does not start at 0
+    long long lateness = 0;
+    long long pressAt = -1;  // when Esc goes down (absolute), -1 for never; the host latches it
+    int throwOnNote = -1;    // a note whose note-on fails
+    std::vector<Call> calls;
+    int allOff = 0;
+    int ended = 0;
+    std::vector<int> cancelled;
+
+    NoteSink &notes() override { return *this; }
+    long long nowMicros() override { return clock; }
+    void waitUntil(long long deadline) override {
+        if (deadline > clock - lateness) clock = std::max(clock, deadline + lateness);
+    }
+    void resetCancel() override { latched_ = false; }
+    bool cancelRequested() override {
+        if (pressAt >= 0 && clock >= pressAt) latched_ = true;
+        return latched_;
+    }
+    void playEnded() override { ++ended; }
+    void playCancelled(int row) override { cancelled.push_back(row); }
+
+    void setInstrument(Voice v, int instrument) override { record(v, "instrument", instrument, 0); }
+    void noteOn(Voice v, int note, int velocity) override {
+        if (note == throwOnNote) throw std::runtime_error("synth gone");
+        record(v, "on", note, velocity);
+    }
+    void noteOff(Voice v, int note) override { record(v, "off", note, 0); }
+    void allNotesOff() override { ++allOff; }
+
+    std::vector<Call> notesOnly() const {
+        std::vector<Call> out;
+        for (const Call &c : calls)
+            if (c.what != "instrument") out.push_back(c);
+        return out;
+    }
+
+  private:
+    void record(Voice v, const char *what, int value, int velocity) {
+        calls.push_back({clock, std::string(v == Voice::Other ? "other " : "") + what, value, velocity});
+    }
+    bool latched_ = false;
+};
+
+ToneData notes(int count, const std::string &duration, int firstNote = 60) {
+    ToneData data(1);
+    for (int i = 0; i < count; ++i) data.push_back({duration, std::to_string(firstNote + i % 12)});
+    return data;
+}
+
+TEST(PlayTone, SendsEveryEventAtItsTimeFromTheSongStart) {
+    FakeHost host;
+    mPlayer player;
+    player.velocity = 90;
+    player.instrument = 5;
+    player.toneData = {{}, {"500000*250000*", "60*64*"}, {"250000", "i41i67"}};
+    const long long t0 = host.clock;
+    player.playTone(host);
+    EXPECT_EQ(host.calls, (std::vector<Call>{{t0, "instrument", 5, 0},
+                                             {t0, "on", 60, 90},
+                                             {t0, "other instrument", 5, 0},
+                                             {t0, "other on", 64, 90},
+                                             {t0 + 250000, "other off", 64, 0},
+                                             {t0 + 500000, "off", 60, 0},
+                                             {t0 + 500000, "instrument", 41, 0},
+                                             {t0 + 500000, "on", 67, 90},
+                                             {t0 + 750000, "off", 67, 0}}));
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_TRUE(host.cancelled.empty());
+    EXPECT_GE(host.allOff, 1);
+    EXPECT_EQ(player.instrument, 41);  // the player keeps the instrument the song left it with
+}
+
+TEST(PlayTone, LateWakeUpsDoNotAddUpOverALongSong) {
+    FakeHost host;
+    host.lateness = 300;  // every wait wakes 0.3 ms late
+    mPlayer player;
+    player.toneData = notes(400, "78947");
+    const long long t0 = host.clock;
+    player.playTone(host);
+    const auto played = host.notesOnly();
+    ASSERT_EQ(played.size(), 800u);
+    // The 400th note starts where the rows put it, plus one wake-up's lateness, not 400 of them.
+    EXPECT_EQ(played[798].what, "on");
+    EXPECT_EQ(played[798].time - t0, 399LL * 78947 + 300);
+}
+
+TEST(PlayTone, EscInAMiddleRowStopsAtTheEndOfThatRow) {
+    FakeHost host;
+    mPlayer player;
+    player.toneData = notes(4, "500000");
+    const long long t0 = host.clock;
+    // A press in the middle of row 2.
+    host.pressAt = t0 + 600000;
+    player.playTone(host);
+    EXPECT_EQ(host.notesOnly(), (std::vector<Call>{{t0, "on", 60, 100},
+                                                   {t0 + 500000, "off", 60, 0},
+                                                   {t0 + 500000, "on", 61, 100},
+                                                   {t0 + 1000000, "off", 61, 0}}));
+    EXPECT_EQ(host.cancelled, std::vector<int>{2});
+    EXPECT_EQ(host.ended, 0);
+    EXPECT_GE(host.allOff, 1);
+}
+
+TEST(PlayTone, EscInTheLastRowGivesTheCancelEnding) {
+    FakeHost host;
+    mPlayer player;
+    player.toneData = notes(3, "100000");
+    host.pressAt = host.clock + 250000;
+    player.playTone(host);
+    EXPECT_EQ(host.cancelled, std::vector<int>{3});
+    EXPECT_EQ(host.ended, 0);
+}
+
+TEST(PlayTone, EscHeldBeforeTheStartStillPlaysTheFirstRow) {
+    FakeHost host;
+    mPlayer player;
+    player.toneData = notes(3, "100000");
+    host.pressAt = 0;
+    player.playTone(host);
+    EXPECT_EQ(host.notesOnly().size(), 2u);
+    EXPECT_EQ(host.cancelled, std::vector<int>{1});
+}
+
+TEST(PlayTone, SongWithoutRowsEndsNormally) {
+    for (const ToneData &data : {ToneData{}, ToneData(1)}) {
+        FakeHost host;
+        mPlayer player;
+        player.toneData = data;
+        player.playTone(host);
+        EXPECT_EQ(host.ended, 1);
+        EXPECT_TRUE(host.cancelled.empty());
+        EXPECT_TRUE(host.notesOnly().empty());
+        EXPECT_GE(host.allOff, 1);
+    }
+}
+
+TEST(PlayTone, EmptyRowsOfACancelledParseEndNormallyAfterTheFilledOnes) {
+    FakeHost host;
+    mPlayer player;
+    player.toneData = {{}, {"100000", "60"}, {"", ""}, {"", ""}};
+    const long long t0 = host.clock;
+    player.playTone(host);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(host.clock, t0 + 100000);
+}
+
+TEST(PlayTone, AFailingNoteSinkSilencesAndGivesTheWindowBack) {
+    FakeHost host;
+    host.throwOnNote = 62;
+    mPlayer player;
+    player.toneData = notes(4, "100000");
+    EXPECT_THROW(player.playTone(host), std::runtime_error);
+    EXPECT_GE(host.allOff, 1);
+    EXPECT_EQ(host.cancelled, std::vector<int>{3});
+    EXPECT_EQ(host.ended, 0);
+}
+
+}  // namespace
