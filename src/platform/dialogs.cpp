@@ -1,0 +1,107 @@
+#include "platform/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace sonaro {
+
+namespace {
+std::unique_ptr<Dialogs> &current() {
+    static std::unique_ptr<Dialogs> d;
+    return d;
+}
+QString lines(QString t) { return t.replace(QChar(13), QChar(10)); }
+}  // namespace
+
+Dialogs &dialogs() {
+    static QtDialogs real;
+    auto &d = current();
+    return d ? *d : static_cast<Dialogs &>(real);
+}
+
+std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d) {
+    auto previous = std::move(current());
+    current() = std::move(d);
+    return previous;
+}
+
+Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
+    QMessageBox box(parent);
+    switch (spec.icon) {
+    case 1: box.setIcon(QMessageBox::Warning); break;
+    case 2: box.setIcon(QMessageBox::Critical); break;
+    case 3: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::Information); break;
+    }
+    box.setText(lines(spec.message));
+    box.setInformativeText(lines(spec.explanation));
+    QPushButton *action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QPushButton *alt = spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+    box.setDefaultButton(action);
+    if (cancel) box.setEscapeButton(cancel);
+    if (parent) box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    if (cancel && box.clickedButton() == cancel) return Answer::Cancel;
+    if (alt && box.clickedButton() == alt) return Answer::Alternate;
+    // Esc on a box without a cancel button, or closing it, counts as its only button.
+    return Answer::Action;
+}
+
+QString QtDialogs::openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+std::optional<QColor> QtDialogs::pickColor(QWidget *parent, const QColor &initial, const QString &prompt) {
+    const QColor c = QColorDialog::getColor(initial, parent, prompt);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+Answer ScriptedDialogs::message(QWidget *parent, const MessageSpec &spec) {
+    messages.push_back(spec);
+    parents.push_back(parent);
+    if (answers.empty()) return Answer::Action;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+QString ScriptedDialogs::openFile(QWidget *, const QString &title, const QString &, const QString &) {
+    fileRequests.push_back(title);
+    if (files.empty()) return {};
+    QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+QString ScriptedDialogs::saveFile(QWidget *, const QString &title, const QString &, const QString &) {
+    fileRequests.push_back(title);
+    if (files.empty()) return {};
+    QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+std::optional<QColor> ScriptedDialogs::pickColor(QWidget *, const QColor &, const QString &) {
+    if (colors.empty()) return std::nullopt;
+    auto c = colors.front();
+    colors.pop_front();
+    return c;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs() {
+    auto fake = std::make_unique<ScriptedDialogs>();
+    fake_ = fake.get();
+    previous_ = installDialogs(std::move(fake));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs() { installDialogs(std::move(previous_)); }
+
+}  // namespace sonaro

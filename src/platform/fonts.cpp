@@ -1,0 +1,42 @@
+#include "platform/fonts.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+
+namespace sonaro::fonts {
+
+namespace {
+QFont interfaceFont(int pixels) {
+    // DejaVu Sans is part of the set-up; other machines fall back to the application's family.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    if (!QFontInfo(f).exactMatch()) f = QGuiApplication::font();
+    f.setPixelSize(pixels);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+}  // namespace
+
+QFont systemFont() { return interfaceFont(kSystemPixels); }
+QFont smallSystemFont() { return interfaceFont(kSmallSystemPixels); }
+
+QFont controlFont(const QString &family, int size, bool bold, bool italic, bool underline) {
+    QFont f;
+    const QString fam = family.toLower();
+    if (fam.isEmpty() || fam == QLatin1String("smallsystem")) {
+        f = smallSystemFont();
+    } else if (fam == QLatin1String("system")) {
+        f = systemFont();
+    } else {
+        f = QFont(family);
+        f.setStyleHint(family.contains(QLatin1String("Times"), Qt::CaseInsensitive) ? QFont::Serif
+                                                                                     : QFont::SansSerif);
+        f.setPixelSize(kSystemPixels);
+    }
+    if (size > 0) f.setPixelSize(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+}  // namespace sonaro::fonts

@@ -1,0 +1,94 @@
+#include "platform/layoutrecord.h"
+
+namespace sonaro {
+
+void RecordWriter::name(const char *n) {
+    data_.append(n);
+    data_.append(' ');
+}
+
+RecordWriter &RecordWriter::i(const char *n, std::int32_t v) {
+    name(n);
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 24; shift >= 0; shift -= 8) data_.append(char((u >> shift) & 0xFF));
+    return *this;
+}
+
+RecordWriter &RecordWriter::b(const char *n, bool v) {
+    name(n);
+    data_.append(char(v ? 1 : 0));
+    return *this;
+}
+
+RecordWriter &RecordWriter::c(const char *n, std::uint32_t rgb) {
+    name(n);
+    data_.append(char((rgb >> 16) & 0xFF));
+    data_.append(char((rgb >> 8) & 0xFF));
+    data_.append(char(rgb & 0xFF));
+    return *this;
+}
+
+RecordWriter &RecordWriter::s(const char *n, const QString &v) {
+    name(n);
+    const QByteArray utf8 = v.toUtf8();
+    const auto len = static_cast<std::uint32_t>(utf8.size());
+    for (int shift = 24; shift >= 0; shift -= 8) data_.append(char((len >> shift) & 0xFF));
+    data_.append(utf8);
+    return *this;
+}
+
+namespace {
+std::uint32_t readU32(const QByteArray &r, qsizetype at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(r[at + k]);
+    return v;
+}
+bool isNameStart(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool isNameChar(char ch) { return isNameStart(ch) || (ch >= '0' && ch <= '9'); }
+}  // namespace
+
+RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
+    qsizetype pos = 0;
+    const qsizetype end = r.size();
+    while (pos < end) {
+        if (!isNameStart(r[pos])) return RecordError::BadName;
+        qsizetype nameEnd = pos;
+        while (nameEnd < end && isNameChar(r[nameEnd])) ++nameEnd;
+        if (nameEnd >= end || r[nameEnd] != ' ') return RecordError::BadName;
+        const QString name = QString::fromLatin1(r.mid(pos, nameEnd - pos)).toLower();
+        pos = nameEnd + 1;
+        const auto type = target.propertyType(name);
+        if (!type) return RecordError::UnknownProperty;
+        switch (*type) {
+        case PropType::Integer:
+            if (end - pos < 4) return RecordError::Truncated;
+            target.setPropertyValue(name, static_cast<std::int32_t>(readU32(r, pos)));
+            pos += 4;
+            break;
+        case PropType::Boolean:
+            if (end - pos < 1) return RecordError::Truncated;
+            target.setPropertyValue(name, r[pos] != 0);
+            pos += 1;
+            break;
+        case PropType::Color: {
+            if (end - pos < 3) return RecordError::Truncated;
+            const auto u = [&](int k) { return std::uint32_t(static_cast<unsigned char>(r[pos + k])); };
+            target.setPropertyValue(name, Rgb{u(0) << 16 | u(1) << 8 | u(2)});
+            pos += 3;
+            break;
+        }
+        case PropType::String: {
+            if (end - pos < 4) return RecordError::Truncated;
+            const std::uint32_t len = readU32(r, pos);
+            pos += 4;
+            if (std::uint64_t(end - pos) < len) return RecordError::Truncated;
+            target.setPropertyValue(name, QString::fromUtf8(r.mid(pos, len)));
+            pos += len;
+            break;
+        }
+        }
+    }
+    return RecordError::None;
+}
+
+}  // namespace sonaro

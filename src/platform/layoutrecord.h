@@ -1,0 +1,63 @@
+// Layout records: the byte strings that hold the properties of a window or a control.
+// An entry is "Name", a blank and a value whose form is the declared type of that property in the
+// receiving class: Integer 4 bytes big-endian, Boolean 1 byte, Color 3 bytes RGB, String a 4-byte
+// big-endian length and UTF-8 bytes. Entries are applied one after another in their stored order.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <variant>
+
+namespace sonaro {
+
+enum class PropType { Integer, Boolean, Color, String };
+
+// A colour as the records keep it: 24-bit RGB.
+struct Rgb {
+    std::uint32_t value = 0;  // 0xRRGGBB
+    QColor toQColor() const { return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF); }
+    static Rgb from(const QColor &c) { return Rgb{std::uint32_t(c.red() << 16 | c.green() << 8 | c.blue())}; }
+    bool operator==(const Rgb &) const = default;
+};
+
+using PropValue = std::variant<std::int32_t, bool, Rgb, QString>;
+
+// Index value that marks a control that is not a member of a control array.
+inline constexpr std::int32_t kNoIndex = std::numeric_limits<std::int32_t>::min();
+
+// Anything a record can be applied to: tells the declared type of a property (names compared
+// without regard to case) and assigns a value through the property's ordinary setter.
+class PropertyTarget {
+public:
+    virtual ~PropertyTarget() = default;
+    virtual std::optional<PropType> propertyType(const QString &lowerName) const = 0;
+    virtual void setPropertyValue(const QString &lowerName, const PropValue &value) = 0;
+};
+
+// Builds a record entry by entry; the writer needs no type table, the value says its form.
+class RecordWriter {
+public:
+    RecordWriter &i(const char *name, std::int32_t v);
+    RecordWriter &b(const char *name, bool v);
+    RecordWriter &c(const char *name, std::uint32_t rgb);
+    RecordWriter &s(const char *name, const QString &v);
+    const QByteArray &bytes() const { return data_; }
+    operator QByteArray() const { return data_; }
+
+private:
+    void name(const char *n);
+    QByteArray data_;
+};
+
+// Why a record could not be applied in full. Records of the program never fail; a record from
+// elsewhere stops at the first entry that does not fit, after the entries before it were applied.
+enum class RecordError { None, BadName, UnknownProperty, Truncated };
+
+RecordError applyRecord(PropertyTarget &target, const QByteArray &record);
+
+}  // namespace sonaro

@@ -1,0 +1,472 @@
+#include "platform/widgets.h"
+
+#include "platform/keys.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace sonaro {
+
+namespace {
+using P = PropType;
+
+std::optional<PropType> typeIn(const QString &n, std::initializer_list<std::pair<const char *, PropType>> table) {
+    for (const auto &[name, t] : table)
+        if (n == QLatin1String(name)) return t;
+    return std::nullopt;
+}
+const std::int32_t *asInt(const PropValue &v) { return std::get_if<std::int32_t>(&v); }
+const bool *asBool(const PropValue &v) { return std::get_if<bool>(&v); }
+const Rgb *asRgb(const PropValue &v) { return std::get_if<Rgb>(&v); }
+const QString *asText(const PropValue &v) { return std::get_if<QString>(&v); }
+// Line breaks in the program's texts are CR.
+QString toQtLines(QString t) { return t.replace(QChar(13), QChar(10)); }
+}  // namespace
+
+// ---- StaticText ----
+
+StaticText::StaticText(QWidget *parent, const char *cls) : ControlWidget<QLabel>(cls, parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMargin(0);
+    setIndent(0);
+    updateMouseThrough(true);
+}
+
+bool StaticText::eventSupported(const QString &) const { return true; }
+
+void StaticText::setText(const QString &t) { QLabel::setText(toQtLines(t)); }
+
+void StaticText::setTextColor(Rgb c) {
+    color_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c.toQColor());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, c.toQColor());
+    setPalette(p);
+}
+
+void StaticText::setTextAlign(int a) {
+    align_ = a;
+    const Qt::Alignment h = a == 1 ? Qt::AlignHCenter : a == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignTop);
+}
+
+std::optional<PropType> StaticText::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"text", P::String}, {"textalign", P::Integer}, {"textcolor", P::Color}, {"multiline", P::Boolean}});
+}
+
+void StaticText::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("text") && asText(v)) setText(*asText(v));
+    else if (n == QLatin1String("textalign") && asInt(v)) setTextAlign(*asInt(v));
+    else if (n == QLatin1String("textcolor") && asRgb(v)) setTextColor(*asRgb(v));
+    else if (n == QLatin1String("multiline") && asBool(v)) setWordWrap(*asBool(v));
+}
+
+// ---- EditField ----
+
+EditField::EditField(QWidget *parent) : ControlWidget<QTextEdit>("EditField", parent) {
+    setAcceptRichText(false);
+    setFocusPolicy(Qt::StrongFocus);
+    applyMode();
+    QObject::connect(this, &QTextEdit::cursorPositionChanged, this, [this] { selectionMoved(); });
+    QObject::connect(this, &QTextEdit::selectionChanged, this, [this] { selectionMoved(); });
+    QObject::connect(this, &QTextEdit::textChanged, this, [this] { contentChanged(); });
+}
+
+QString EditField::text() const {
+    QString t = toPlainText();
+    return t.replace(QChar(10), QChar(13));
+}
+
+void EditField::setText(const QString &t) { setPlainText(toQtLines(t)); }
+
+int EditField::selStart() const { return textCursor().selectionStart(); }
+int EditField::selLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+QString EditField::selText() const {
+    QString t = textCursor().selectedText();
+    t.replace(QChar(0x2029), QChar(13));
+    return t;
+}
+
+void EditField::setSelStart(int s) {
+    QTextCursor c = textCursor();
+    c.setPosition(std::clamp(s, 0, int(toPlainText().size())));
+    setTextCursor(c);
+}
+
+void EditField::setSelLength(int n) {
+    QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    c.setPosition(start);
+    c.setPosition(std::clamp(start + n, start, int(toPlainText().size())), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void EditField::setSelText(const QString &t) { textCursor().insertText(toQtLines(t)); }
+
+void EditField::setSelTextColor(Rgb c) {
+    QTextCharFormat f;
+    f.setForeground(c.toQColor());
+    QTextCursor cur = textCursor();
+    cur.mergeCharFormat(f);
+    mergeCurrentCharFormat(f);
+}
+
+void EditField::applyMode() {
+    setLineWrapMode(multiline_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    setWordWrapMode(multiline_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    setVerticalScrollBarPolicy(multiline_ && scrollV_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(multiline_ ? 3 : 1);
+    setFrameStyle(border_ ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+}
+
+std::optional<PropType> EditField::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"text", P::String},          {"mask", P::String},         {"format", P::String},
+                    {"alignment", P::Integer},    {"limittext", P::Integer},   {"accepttabs", P::Boolean},
+                    {"readonly", P::Boolean},     {"usefocusring", P::Boolean}, {"password", P::Boolean},
+                    {"styled", P::Boolean},       {"scrollbarvertical", P::Boolean},
+                    {"scrollbarhorizontal", P::Boolean}, {"multiline", P::Boolean},
+                    {"border", P::Boolean},       {"backcolor", P::Color},     {"textcolor", P::Color}});
+}
+
+void EditField::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("text") && asText(v)) setText(*asText(v));
+    else if (n == QLatin1String("multiline") && asBool(v)) {
+        multiline_ = *asBool(v);
+        applyMode();
+    } else if (n == QLatin1String("scrollbarvertical") && asBool(v)) {
+        scrollV_ = *asBool(v);
+        applyMode();
+    } else if (n == QLatin1String("border") && asBool(v)) {
+        border_ = *asBool(v);
+        applyMode();
+    } else if (n == QLatin1String("limittext") && asInt(v)) limit_ = *asInt(v);
+    else if (n == QLatin1String("accepttabs") && asBool(v)) setTabChangesFocus(!*asBool(v));
+    else if (n == QLatin1String("readonly") && asBool(v)) setReadOnly(*asBool(v));
+    else if (n == QLatin1String("alignment") && asInt(v)) {
+        const int a = *asInt(v);
+        setAlignment(a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft);
+    } else if ((n == QLatin1String("backcolor") || n == QLatin1String("textcolor")) && asRgb(v)) {
+        QPalette p = palette();
+        p.setColor(n == QLatin1String("backcolor") ? QPalette::Base : QPalette::Text, asRgb(v)->toQColor());
+        setPalette(p);
+    }
+    // Mask, Format, Password, Styled, UseFocusRing, ScrollbarHorizontal: no effect the program uses.
+}
+
+void EditField::fontChanged(const QFont &f) { document()->setDefaultFont(f); }
+
+void EditField::keyPressEvent(QKeyEvent *e) {
+    const QString key = keyString(*e);
+    if (!key.isEmpty() && raiseKeyDown(key)) {
+        e->accept();
+        return;
+    }
+    if (!multiline_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->ignore();
+        return;
+    }
+    if (limit_ > 0 && !e->text().isEmpty() && e->text().at(0).isPrint() && selLength() == 0 &&
+        toPlainText().size() >= limit_) {
+        e->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void EditField::insertFromMimeData(const QMimeData *source) {
+    if (!multiline_ && source->hasText()) {
+        QString t = source->text();
+        t.replace(QChar(10), QChar(' ')).replace(QChar(13), QChar(' '));
+        textCursor().insertText(t);
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void EditField::focusInEvent(QFocusEvent *e) {
+    QTextEdit::focusInEvent(e);
+    raise(QStringLiteral("GotFocus"));
+}
+
+void EditField::selectionMoved() {
+    const int s = selStart(), l = selLength();
+    if (s == lastStart_ && l == lastLength_) return;
+    lastStart_ = s;
+    lastLength_ = l;
+    raise(QStringLiteral("SelChange"));
+}
+
+void EditField::contentChanged() {
+    // Colouring changes the document too; only a change of the text is a TextChange.
+    const QString t = toPlainText();
+    if (t == lastText_) return;
+    lastText_ = t;
+    raise(QStringLiteral("TextChange"));
+}
+
+// ---- PopupMenu ----
+
+PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMaxVisibleItems(30);
+    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this](int) { raise(QStringLiteral("Change")); });
+}
+
+void PopupMenu::addRow(const QString &text) {
+    if (text == QLatin1String("-")) addSeparator();
+    else addItem(text);
+}
+
+void PopupMenu::addRow(const QString &text, const QVariant &tag) { addItem(text, tag); }
+void PopupMenu::addSeparator() { insertSeparator(count()); }
+void PopupMenu::deleteAllRows() { clear(); }
+
+std::optional<PropType> PopupMenu::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"initialvalue", P::String}, {"listindex", P::Integer}});
+}
+
+void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("initialvalue") && asText(v)) {
+        const QString rows = *asText(v);
+        if (!rows.isEmpty())
+            for (const QString &r : toQtLines(rows).split(QChar(10))) addRow(r);
+    } else if (n == QLatin1String("listindex") && asInt(v)) {
+        setListIndex(*asInt(v));
+    }
+}
+
+// ---- Slider ----
+
+Slider::Slider(QWidget *parent) : ControlWidget<QSlider>("Slider", parent) {
+    setOrientation(Qt::Horizontal);
+    QObject::connect(this, &QSlider::valueChanged, this, [this](int) { raise(QStringLiteral("ValueChanged")); });
+}
+
+std::optional<PropType> Slider::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"minimum", P::Integer},
+                    {"maximum", P::Integer},
+                    {"value", P::Integer},
+                    {"linestep", P::Integer},
+                    {"pagestep", P::Integer},
+                    {"livescroll", P::Boolean}});
+}
+
+void Slider::setOwnProperty(const QString &n, const PropValue &v) {
+    if (const auto *i = asInt(v)) {
+        if (n == QLatin1String("minimum")) setMinimum(*i);
+        else if (n == QLatin1String("maximum")) setMaximum(*i);
+        else if (n == QLatin1String("value")) setValue(*i);
+        else if (n == QLatin1String("linestep")) setSingleStep(*i);
+        else if (n == QLatin1String("pagestep")) setPageStep(*i);
+    } else if (n == QLatin1String("livescroll") && asBool(v)) {
+        setTracking(*asBool(v));
+    }
+}
+
+// ---- CheckBox ----
+
+CheckBox::CheckBox(QWidget *parent) : ControlWidget<QCheckBox>("CheckBox", parent) {
+    QObject::connect(this, &QCheckBox::toggled, this, [this](bool) { raise(QStringLiteral("Action")); });
+}
+
+std::optional<PropType> CheckBox::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"caption", P::String}, {"value", P::Boolean}, {"state", P::Integer}});
+}
+
+void CheckBox::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("caption") && asText(v)) setText(*asText(v));
+    else if (n == QLatin1String("value") && asBool(v)) setChecked(*asBool(v));
+    else if (n == QLatin1String("state") && asInt(v)) setCheckState(Qt::CheckState(std::clamp(*asInt(v), 0, 2)));
+}
+
+// ---- RadioButton ----
+
+RadioButton::RadioButton(QWidget *parent, const char *cls) : ControlWidget<QRadioButton>(cls, parent) {
+    QObject::connect(this, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) raise(QStringLiteral("Action"));
+    });
+}
+
+void RadioButton::setValue(bool v) {
+    if (!v && isChecked()) {
+        // An exclusive button cannot be switched off by itself; do it as the framework does.
+        setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
+        return;
+    }
+    setChecked(v);
+}
+
+std::optional<PropType> RadioButton::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"caption", P::String}, {"value", P::Boolean}});
+}
+
+void RadioButton::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("caption") && asText(v)) setText(*asText(v));
+    else if (n == QLatin1String("value") && asBool(v)) setValue(*asBool(v));
+}
+
+// ---- BevelButton ----
+
+BevelButton::BevelButton(QWidget *parent) : ControlWidget<QPushButton>("BevelButton", parent) {
+    setFocusPolicy(Qt::NoFocus);
+    QObject::connect(this, &QPushButton::clicked, this, [this] {
+        if (!hasMenu()) raise(QStringLiteral("Action"));
+    });
+}
+
+void BevelButton::setIcon(const Picture *p) {
+    icon_ = p;
+    if (p) {
+        QPushButton::setIcon(QIcon(QPixmap::fromImage(p->image)));
+        setIconSize(p->image.size());
+    } else {
+        QPushButton::setIcon(QIcon());
+    }
+}
+
+void BevelButton::ensureMenu() {
+    if (!hasMenu()) {
+        setMenu(nullptr);
+        return;
+    }
+    auto *m = menu();
+    if (!m) {
+        m = new QMenu(this);
+        setMenu(m);
+    }
+    m->clear();
+    for (int i = 0; i < rows_.size(); ++i) {
+        QAction *a = m->addAction(rows_[i]);
+        QObject::connect(a, &QAction::triggered, this, [this, i] {
+            menuValue_ = i;
+            raise(QStringLiteral("Action"));
+        });
+    }
+}
+
+void BevelButton::addRow(const QString &text) {
+    rows_.append(text);
+    ensureMenu();
+}
+
+void BevelButton::deleteAllRows() {
+    rows_.clear();
+    ensureMenu();
+}
+
+int BevelButton::listCount() const { return int(rows_.size()); }
+QString BevelButton::list(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : QString(); }
+
+std::optional<PropType> BevelButton::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"caption", P::String},         {"buttontype", P::Integer},   {"menuvalue", P::Integer},
+                    {"hasmenu", P::Integer},        {"bevel", P::Integer},        {"icondx", P::Integer},
+                    {"icondy", P::Integer},         {"iconalign", P::Integer},    {"captiondelta", P::Integer},
+                    {"captionplacement", P::Integer}, {"captionalign", P::Integer}, {"value", P::Boolean},
+                    {"acceptfocus", P::Boolean}});
+}
+
+void BevelButton::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("caption") && asText(v)) setCaption(*asText(v));
+    else if (n == QLatin1String("hasmenu") && asInt(v)) {
+        hasMenu_ = *asInt(v);
+        ensureMenu();
+    } else if (n == QLatin1String("menuvalue") && asInt(v)) menuValue_ = *asInt(v);
+    else if (n == QLatin1String("buttontype") && asInt(v)) setCheckable(*asInt(v) != 0);
+    else if (n == QLatin1String("value") && asBool(v)) setChecked(*asBool(v));
+    else if (n == QLatin1String("bevel") && asInt(v)) setFlat(false);
+    else if (n == QLatin1String("acceptfocus") && asBool(v)) setFocusPolicy(*asBool(v) ? Qt::StrongFocus : Qt::NoFocus);
+    // Icon and caption placement codes: Qt places them.
+}
+
+// ---- GroupBox ----
+
+GroupBox::GroupBox(QWidget *parent) : ControlWidget<QGroupBox>("GroupBox", parent) {
+    // A frame only: the controls it surrounds take the clicks, whichever was made first.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+std::optional<PropType> GroupBox::ownPropertyType(const QString &n) const { return typeIn(n, {{"caption", P::String}}); }
+
+void GroupBox::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("caption") && asText(v)) setTitle(*asText(v));
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas(QWidget *parent) : ControlWidget<QWidget>("Canvas", parent) {
+    setFocusPolicy(Qt::NoFocus);
+    updateMouseThrough(true);
+}
+
+void Canvas::setBackdrop(const Picture *p) {
+    backdrop_ = p;
+    update();
+}
+
+std::optional<PropType> Canvas::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"erasebackground", P::Boolean},
+                    {"doublebuffer", P::Boolean},
+                    {"accepttabs", P::Boolean},
+                    {"acceptfocus", P::Boolean},
+                    {"usefocusring", P::Boolean}});
+}
+
+void Canvas::setOwnProperty(const QString &n, const PropValue &v) {
+    if (n == QLatin1String("erasebackground") && asBool(v)) erase_ = *asBool(v);
+    else if (n == QLatin1String("acceptfocus") && asBool(v)) setFocusPolicy(*asBool(v) ? Qt::ClickFocus : Qt::NoFocus);
+}
+
+void Canvas::paintEvent(QPaintEvent *) {
+    QPainter g(this);
+    if (backdrop_) g.drawImage(0, 0, backdrop_->image);
+    raisePaint(g);
+}
+
+// ---- Rectangle ----
+
+Rectangle::Rectangle(QWidget *parent, const char *cls) : ControlWidget<QWidget>(cls, parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Rectangle::setFillColor(Rgb c) {
+    fill_ = c;
+    update();
+}
+
+std::optional<PropType> Rectangle::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"fillcolor", P::Color}, {"topleftcolor", P::Color}, {"bottomrightcolor", P::Color}, {"borderwidth", P::Integer}});
+}
+
+void Rectangle::setOwnProperty(const QString &n, const PropValue &v) {
+    if (const auto *c = asRgb(v)) {
+        if (n == QLatin1String("fillcolor")) setFillColor(*c);
+        else if (n == QLatin1String("topleftcolor")) topLeft_ = *c;
+        else if (n == QLatin1String("bottomrightcolor")) bottomRight_ = *c;
+        update();
+    } else if (n == QLatin1String("borderwidth") && asInt(v)) {
+        border_ = *asInt(v);
+        update();
+    }
+}
+
+void Rectangle::paintEvent(QPaintEvent *) {
+    QPainter g(this);
+    const int w = QWidget::width(), h = QWidget::height(), b = border_;
+    g.fillRect(0, 0, w, h, fill_.toQColor());
+    if (b <= 0) return;
+    g.fillRect(0, 0, w, b, topLeft_.toQColor());
+    g.fillRect(0, 0, b, h, topLeft_.toQColor());
+    g.fillRect(0, h - b, w, b, bottomRight_.toQColor());
+    g.fillRect(w - b, 0, b, h, bottomRight_.toQColor());
+}
+
+}  // namespace sonaro

@@ -1,0 +1,268 @@
+// The control classes of the windows: static text, text field, pop-up menu, slider, check box,
+// radio button, bevel button, group box, canvas and rectangle, each a Qt widget that is also a
+// Control (name, index, record properties, events).
+#pragma once
+
+#include "platform/control.h"
+#include "platform/picture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTextEdit>
+#include <QVariant>
+
+namespace sonaro {
+
+// Mouse events of every visible control: a MouseDown handler that returns True claims the press
+// (the control's own behaviour does not run and it gets the MouseUp); False lets the widget act.
+template <class W>
+class ControlWidget : public W, public Control {
+public:
+    ControlWidget(const char *cls, QWidget *parent) : W(parent), Control(cls) {}
+    QWidget *widget() override { return this; }
+    // The control's view of these names wins over the widget's.
+    using Control::height;
+    using Control::raise;
+    using Control::rect;
+    using Control::setEnabled;
+    using Control::setVisible;
+    using Control::width;
+    using Control::window;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton) {
+            const QPoint p = e->position().toPoint();
+            if (raiseMouseDown(p.x(), p.y())) {
+                claimed_ = true;
+                e->accept();
+                return;
+            }
+        }
+        claimed_ = false;
+        W::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (claimed_ && e->button() == Qt::LeftButton) {
+            claimed_ = false;
+            const QPoint p = e->position().toPoint();
+            e->accept();
+            raiseMouseUp(p.x(), p.y());
+            return;
+        }
+        W::mouseReleaseEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (claimed_) {
+            e->accept();
+            return;
+        }
+        W::mouseMoveEvent(e);
+    }
+    void enterEvent(QEnterEvent *e) override {
+        raise(QStringLiteral("MouseEnter"));
+        W::enterEvent(e);
+    }
+    void leaveEvent(QEvent *e) override {
+        raise(QStringLiteral("MouseExit"));
+        W::leaveEvent(e);
+    }
+    // Passive controls (texts, canvases, group boxes) that handle no mouse event and show no help
+    // tag let clicks through to whatever lies beneath them.
+    void updateMouseThrough(bool passive) {
+        this->setAttribute(Qt::WA_TransparentForMouseEvents, passive && !handlesMouse() && helpTag().isEmpty());
+    }
+    bool claimed_ = false;
+};
+
+class StaticText : public ControlWidget<QLabel> {
+public:
+    explicit StaticText(QWidget *parent, const char *cls = "StaticText");
+    QString text() const { return QLabel::text(); }
+    void setText(const QString &t);
+    Rgb textColor() const { return color_; }
+    void setTextColor(Rgb c);
+    int textAlign() const { return align_; }
+    void setTextAlign(int a);
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+    void helpTagChanged() override { updateMouseThrough(true); }
+    bool eventSupported(const QString &e) const override;
+
+private:
+    Rgb color_{0};
+    int align_ = 0;
+};
+
+class EditField : public ControlWidget<QTextEdit> {
+public:
+    explicit EditField(QWidget *parent);
+    QString text() const;
+    void setText(const QString &t);
+    int selStart() const;
+    int selLength() const;
+    QString selText() const;
+    void setSelStart(int s);
+    void setSelLength(int n);
+    void setSelText(const QString &t);
+    void selectAll() { QTextEdit::selectAll(); }
+    void setSelTextColor(Rgb c);
+    bool multiline() const { return multiline_; }
+    int limitText() const { return limit_; }
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+    void fontChanged(const QFont &f) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void applyMode();
+    void selectionMoved();
+    void contentChanged();
+    bool multiline_ = false, scrollV_ = true, border_ = true;
+    int limit_ = 0;
+    int lastStart_ = 0, lastLength_ = 0;
+    QString lastText_;
+};
+
+class PopupMenu : public ControlWidget<QComboBox> {
+public:
+    explicit PopupMenu(QWidget *parent);
+    // A row "-" is a separator, as in the menus.
+    void addRow(const QString &text);
+    void addRow(const QString &text, const QVariant &tag);
+    void addSeparator();
+    void deleteAllRows();
+    int listCount() const { return count(); }
+    QString list(int row) const { return itemText(row); }
+    QVariant rowTag(int row) const { return itemData(row); }
+    void setRowTag(int row, const QVariant &tag) { setItemData(row, tag); }
+    int listIndex() const { return currentIndex(); }
+    void setListIndex(int i) { setCurrentIndex(i); }
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+};
+
+class Slider : public ControlWidget<QSlider> {
+public:
+    explicit Slider(QWidget *parent);
+
+protected:
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+};
+
+class CheckBox : public ControlWidget<QCheckBox> {
+public:
+    explicit CheckBox(QWidget *parent);
+    bool value() const { return isChecked(); }
+    void setValue(bool v) { setChecked(v); }
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+};
+
+class RadioButton : public ControlWidget<QRadioButton> {
+public:
+    explicit RadioButton(QWidget *parent, const char *cls = "RadioButton");
+    bool value() const { return isChecked(); }
+    void setValue(bool v);
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+};
+
+class BevelButton : public ControlWidget<QPushButton> {
+public:
+    explicit BevelButton(QWidget *parent);
+    // The picture shown; compared by identity by its users.
+    const Picture *icon() const { return icon_; }
+    void setIcon(const Picture *p);
+    QString caption() const { return text(); }
+    void setCaption(const QString &c) { setText(c); }
+    // Rows of the button's pop-up menu (HasMenu); choosing one sets MenuValue and raises Action.
+    void addRow(const QString &text);
+    void deleteAllRows();
+    int listCount() const;
+    QString list(int row) const;
+    int menuValue() const { return menuValue_; }
+    void setMenuValue(int v) { menuValue_ = v; }
+    bool hasMenu() const { return hasMenu_ != 0; }
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+
+private:
+    void ensureMenu();
+    const Picture *icon_ = nullptr;
+    int hasMenu_ = 0, menuValue_ = 0;
+    QStringList rows_;
+};
+
+class GroupBox : public ControlWidget<QGroupBox> {
+public:
+    explicit GroupBox(QWidget *parent);
+
+protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+    bool eventSupported(const QString &) const override { return false; }
+};
+
+class Canvas : public ControlWidget<QWidget> {
+public:
+    explicit Canvas(QWidget *parent);
+    const Picture *backdrop() const { return backdrop_; }
+    void setBackdrop(const Picture *p);
+
+protected:
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+    void paintEvent(QPaintEvent *e) override;
+    void helpTagChanged() override { updateMouseThrough(true); }
+
+private:
+    const Picture *backdrop_ = nullptr;
+    bool erase_ = true;
+};
+
+class Rectangle : public ControlWidget<QWidget> {
+public:
+    explicit Rectangle(QWidget *parent, const char *cls = "Rectangle");
+    Rgb fillColor() const { return fill_; }
+    void setFillColor(Rgb c);
+
+protected:
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    Rgb fill_{0xFFFFFF}, topLeft_{0}, bottomRight_{0};
+    int border_ = 1;
+};
+
+}  // namespace sonaro

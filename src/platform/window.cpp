@@ -1,0 +1,146 @@
+#include "platform/window.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+namespace sonaro {
+
+Window::Window(QWidget *parent) : QMainWindow(parent), content_(new QWidget(this)) {
+    content_->setObjectName(QStringLiteral("content"));
+    setCentralWidget(content_);
+    content_->installEventFilter(this);
+}
+
+Window::~Window() = default;
+
+void Window::addControl(std::unique_ptr<Control> c, const QString &name) {
+    c->attach(this, name);
+    controls_.push_back(std::move(c));
+}
+
+Control *Window::find(const QString &name) const {
+    for (const auto &c : controls_)
+        if (!c->isArrayMember() && c->name().compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    return nullptr;
+}
+
+Control *Window::find(const QString &name, std::int32_t index) const {
+    if (index == kNoIndex) return find(name);
+    for (const auto &c : controls_)
+        if (c->index() == index && c->name().compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    return nullptr;
+}
+
+void Window::openControls() {
+    for (const auto &c : controls_) c->raise(QStringLiteral("Open"));
+}
+
+QSize Window::contentSize() const { return content_->size(); }
+
+QSize Window::sizeDelta() const {
+    if (!designFixed_) return QSize(0, 0);
+    return content_->size() - design_;
+}
+
+void Window::moveEnclosed(const QString &parentName, int dx, int dy) {
+    for (const auto &c : controls_)
+        if (c->initialParent().compare(parentName, Qt::CaseInsensitive) == 0 && c->name() != parentName)
+            c->setRect(c->rect().translated(dx, dy));
+}
+
+void Window::setContentSize(int w, int h) {
+    content_->resize(w, h);
+    design_ = QSize(w, h);
+    designFixed_ = true;
+    // The window frame takes the menu bar above the content area.
+    applyConstraints();
+    resize(w, h + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+}
+
+void Window::applyConstraints() {
+    QSize mn = min_, mx = max_;
+    if (!resizeable_) mn = mx = design_;
+    content_->setMinimumSize(mn);
+    content_->setMaximumSize(mx);
+}
+
+void Window::setTitle(const QString &t) {
+    title_ = t;
+    // "[*]" lets Qt show the modified mark.
+    setWindowTitle(t + QStringLiteral("[*]"));
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        for (const auto &c : controls_) c->relayout();
+        resized();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+std::optional<PropType> Window::propertyType(const QString &n) const {
+    static const std::pair<const char *, PropType> table[] = {
+        {"placement", PropType::Integer},     {"width", PropType::Integer},
+        {"height", PropType::Integer},        {"minwidth", PropType::Integer},
+        {"minheight", PropType::Integer},     {"maxwidth", PropType::Integer},
+        {"maxheight", PropType::Integer},     {"frame", PropType::Integer},
+        {"macprocid", PropType::Integer},     {"composite", PropType::Boolean},
+        {"hasbackcolor", PropType::Boolean},  {"visible", PropType::Boolean},
+        {"fullscreen", PropType::Boolean},    {"menubarvisible", PropType::Boolean},
+        {"closebutton", PropType::Boolean},   {"resizeable", PropType::Boolean},
+        {"liveresize", PropType::Boolean},    {"maximizebutton", PropType::Boolean},
+        {"minimizebutton", PropType::Boolean}, {"backcolor", PropType::Color},
+        {"title", PropType::String}};
+    for (const auto &[name, t] : table)
+        if (n == QLatin1String(name)) return t;
+    return std::nullopt;
+}
+
+void Window::setPropertyValue(const QString &n, const PropValue &v) {
+    const auto *i = std::get_if<std::int32_t>(&v);
+    const auto *b = std::get_if<bool>(&v);
+    if (n == QLatin1String("width") && i) {
+        setContentSize(*i, designFixed_ ? design_.height() : content_->height());
+    } else if (n == QLatin1String("height") && i) {
+        setContentSize(designFixed_ ? design_.width() : content_->width(), *i);
+    } else if (n == QLatin1String("minwidth") && i) {
+        min_.setWidth(*i);
+        applyConstraints();
+    } else if (n == QLatin1String("minheight") && i) {
+        min_.setHeight(*i);
+        applyConstraints();
+    } else if (n == QLatin1String("maxwidth") && i) {
+        max_.setWidth(std::min(*i, QWIDGETSIZE_MAX));
+        applyConstraints();
+    } else if (n == QLatin1String("maxheight") && i) {
+        max_.setHeight(std::min(*i, QWIDGETSIZE_MAX));
+        applyConstraints();
+    } else if (n == QLatin1String("resizeable") && b) {
+        resizeable_ = *b;
+        applyConstraints();
+    } else if (n == QLatin1String("title")) {
+        setTitle(std::get<QString>(v));
+    } else if (n == QLatin1String("visible") && b) {
+        setVisible(*b);
+    } else if (n == QLatin1String("hasbackcolor") || n == QLatin1String("backcolor")) {
+        // The main window keeps its colour unused; a window that has one would paint it.
+        if (b && *b) setAutoFillBackground(true);
+        if (const auto *c = std::get_if<Rgb>(&v)) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, c->toQColor());
+            if (autoFillBackground()) setPalette(p);
+            backColor_ = *c;
+        }
+    } else if (n == QLatin1String("minimizebutton") && b) {
+        setWindowFlag(Qt::WindowMinimizeButtonHint, *b);
+    } else if (n == QLatin1String("maximizebutton") && b) {
+        setWindowFlag(Qt::WindowMaximizeButtonHint, *b);
+    } else if (n == QLatin1String("closebutton") && b) {
+        setWindowFlag(Qt::WindowCloseButtonHint, *b);
+    } else if (n == QLatin1String("menubarvisible") && b) {
+        if (menuWidget()) menuWidget()->setVisible(*b);
+    }
+    // Placement, Frame, Composite, FullScreen, LiveResize and MacProcID: the window manager's matter.
+}
+
+}  // namespace sonaro

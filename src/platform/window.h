@@ -1,0 +1,80 @@
+// A window of the program: a content area of fixed design size under the menu bar, its controls in
+// creation order (later ones lie above earlier ones), lookup by name and index, and edge locks.
+#pragma once
+
+#include "platform/control.h"
+#include "platform/layoutrecord.h"
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+namespace sonaro {
+
+class Window : public QMainWindow, public PropertyTarget {
+    Q_OBJECT
+public:
+    explicit Window(QWidget *parent = nullptr);
+    ~Window() override;
+
+    // The widget the controls live on; its size is the window's content size.
+    QWidget *content() const { return content_; }
+
+    // Adds a control under a name (an array member keeps the index it was constructed with).
+    // The window owns it. Returns the control for further steps.
+    template <class C>
+    C *add(std::unique_ptr<C> c, const QString &name) {
+        C *raw = c.get();
+        addControl(std::move(c), name);
+        return raw;
+    }
+    void addControl(std::unique_ptr<Control> c, const QString &name);
+
+    // Lookup without regard to case; null when the window has no such control.
+    Control *find(const QString &name) const;
+    Control *find(const QString &name, std::int32_t index) const;
+    template <class C>
+    C *findAs(const QString &name, std::int32_t index = kNoIndex) const {
+        return dynamic_cast<C *>(index == kNoIndex ? find(name) : find(name, index));
+    }
+    const std::vector<std::unique_ptr<Control>> &controls() const { return controls_; }
+
+    // Runs every control's Open event once, in creation order.
+    void openControls();
+
+    // The size the controls were laid out for; locks keep distances measured at this size.
+    QSize designSize() const { return design_; }
+    QSize contentSize() const;
+    // Content height and width minus the design size.
+    QSize sizeDelta() const;
+    // Moves every control that names `parentName` as its InitialParent by (dx, dy).
+    void moveEnclosed(const QString &parentName, int dx, int dy);
+
+    void setContentSize(int w, int h);
+    void setTitle(const QString &t);
+    QString title() const { return title_; }
+
+    // Window record properties.
+    std::optional<PropType> propertyType(const QString &lowerName) const override;
+    void setPropertyValue(const QString &lowerName, const PropValue &value) override;
+
+protected:
+    // After every change of the content size, once the controls have followed their locks.
+    virtual void resized() {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyConstraints();
+    QWidget *content_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    QSize design_{0, 0};
+    QSize min_{0, 0}, max_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    bool resizeable_ = true;
+    bool designFixed_ = false;
+    QString title_;
+    Rgb backColor_{0xFFFFFF};
+};
+
+}  // namespace sonaro
