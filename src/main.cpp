@@ -1,12 +1,82 @@
+// Sonaro: starts the application and shows the main window.
+#include "app/filetypes.h"
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "mainwindow/mainwin.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Until the preferences file is read at start-up, the main window gets the values of a first start
+// without one: volume 100, tempo 80, the first instrument, Music mode, the central A coloured,
+// key names and header row hidden.
+void startWithoutPreferences(mainWin &w) {
+    tidbits::pPlay = tidbits::pStartup = tidbits::pUncheck = tidbits::pColor = true;
+    tidbits::theAclr = sonaro::Rgb{0xE2F3FF};
+    w.sizeInUse = 12;
+    w.VolSlider()->setValue(100);
+    w.tempoSlider()->setValue(80);
+    w.popup("instrumPop")->setListIndex(0);
+    w.Label(1)->setText(QString::number(w.tempoSlider()->value()));
+    for (int i = 0; i <= 60; ++i) w.Statics(i)->setVisible(tidbits::theLiteral);
+    if (tidbits::pColor) w.can(33)->setFillColor(tidbits::theAclr);
+    w.setHeadersVis(tidbits::pHeader);
+    // A new, empty document.
+    w.setTitle(tidbits::kUntitled());
+    w.popup("BasePop")->setListIndex(0);
+    w.Label(14)->setText(QStringLiteral("d=4"));
+    w.Label(21)->setText(QStringLiteral("d=4"));
+    w.debugBox()->setValue(false);
+    w.DebugMenu()->setEnabled(false);
+    w.DebugMenu()->setMenuValue(tidbits::pDebugMenu);
+    w.DebugMenu()->setCaption(w.DebugMenu()->list(tidbits::pDebugMenu));
+    w.targetBtn(tidbits::pStartup ? 0 : 1)->setValue(true);
+    w.textChanged = false;
+    w.setWindowModified(false);
+}
+
+// For the start-up benchmark only: with SONARO_STARTUP_PROBE set, report the moment the main window
+// is first shown, with the resident memory then, and quit.
+class StartupProbe : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Expose && o->isWindowType()) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            QByteArray rss = "0";
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').value(0);
+            std::printf("shown %s\n", rss.constData());
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sonaro");
-    QMainWindow w;
-    w.setWindowTitle("Untitled");
-    w.resize(702, 482);
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("Sonaro"));
+    StartupProbe probe;
+    if (qEnvironmentVariableIsSet("SONARO_STARTUP_PROBE")) app.installEventFilter(&probe);
+
+    FileTypes::init();
+    tidbits::gItalian = tidbits::kFile() == QLatin1String("Archivio");
+    tidbits::btnStart = theStartBtn();
+    tidbits::btnStop = theStop();
+    mainWin *w = mainWin::instance();
+    w->PlayBtn()->setIcon(tidbits::btnStart);
+    startWithoutPreferences(*w);
+    w->show();
+    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }
