@@ -1,0 +1,199 @@
+// The note player on FluidSynth: instruments, notes, velocity 0, and how it stays silent.
+#include "platform/noteplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace {
+
+using sonaro::NotePlayer;
+using sonaro::Synth;
+
+int voices(Synth &synth) {
+    return fluid_synth_get_active_voice_count(synth.handle());
+}
+
+void advance(Synth &synth, double seconds) {
+    std::vector<float> l(512), r(512);
+    for (int left = static_cast<int>(seconds * synth.sampleRate()); left > 0; left -= 512)
+        synth.render(l.data(), r.data(), std::min(left, 512));
+}
+
+struct Program {
+    int bank;
+    int program;
+};
+
+Program programOf(Synth &synth, int channel) {
+    int sfont = 0, bank = -1, program = -1;
+    fluid_synth_get_program(synth.handle(), channel, &sfont, &bank, &program);
+    return {bank, program};
+}
+
+TEST(NotePlayer, InstrumentsChooseProgramsAndDrumKits) {
+    Synth synth(Synth::offline());
+    ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
+    NotePlayer player(synth);
+    struct Case {
+        int instrument, bank, program;
+    };
+    const Case cases[] = {{1, 0, 0},        {41, 0, 40},      {128, 0, 127},    {16385, 128, 0},
+                          {16386, 128, 8},  {16387, 128, 16}, {16388, 128, 24}, {16389, 128, 25},
+                          {16390, 128, 32}, {16391, 128, 40}, {2, 0, 1}};
+    for (const Case &c : cases) {
+        player.setInstrument(c.instrument);
+        const Program p = programOf(synth, player.channel());
+        EXPECT_EQ(p.bank, c.bank) << c.instrument;
+        EXPECT_EQ(p.program, c.program) << c.instrument;
+        EXPECT_EQ(player.Instrument(), c.instrument);
+    }
+}
+
+TEST(NotePlayer, UnknownInstrumentLeavesTheSoundAsItWas) {
+    Synth synth(Synth::offline());
+    NotePlayer player(synth);
+    player.setInstrument(41);
+    for (int bad : {0, 129, 16384, 16392, -1}) {
+        player.setInstrument(bad);
+        EXPECT_EQ(programOf(synth, player.channel()).program, 40) << bad;
+    }
+}
+
+TEST(NotePlayer, NotesOutsideMidiAreNotSent) {
+    Synth synth(Synth::offline());
+    NotePlayer player(synth);
+    for (int note : {0, -3, 128, 200}) player.PlayNote(note, 100);
+    EXPECT_EQ(voices(synth), 0);
+    player.PlayNote(127, 100);
+    player.PlayNote(1, 100);
+    EXPECT_GT(voices(synth), 0);
+}
+
+TEST(NotePlayer, VelocityZeroEndsTheNote) {
+    Synth synth(Synth::offline());
+    NotePlayer ended(synth), held(synth);
+    ended.setInstrument(17);  // organ: sounds as long as the note is held
+    held.setInstrument(17);
+    ended.PlayNote(60, 100);
+    advance(synth, 0.3);
+    const int both = voices(synth);
+    EXPECT_GT(both, 0);
+    held.PlayNote(64, 300);  // held to 127
+    advance(synth, 0.3);
+    ended.PlayNote(60, 0);
+    advance(synth, 2.0);
+    EXPECT_GT(voices(synth), 0);  // the held note still sounds
+    EXPECT_LT(voices(synth), both * 2);
+    held.PlayNote(64, 0);
+    advance(synth, 2.0);
+    EXPECT_EQ(voices(synth), 0);
+}
+
+TEST(NotePlayer, PlayersOnOneSynthKeepTheirOwnInstrumentAndEndTheirNotes) {
+    Synth synth(Synth::offline());
+    NotePlayer song(synth);
+    song.setInstrument(41);
+    {
+        NotePlayer other(synth);
+        EXPECT_NE(other.channel(), song.channel());
+        other.setInstrument(16385);
+        other.PlayNote(60, 100);
+        EXPECT_EQ(programOf(synth, song.channel()).program, 40);
+    }
+    // A player that goes away ends its notes; nothing keeps sounding.
+    advance(synth, 3.0);
+    EXPECT_EQ(voices(synth), 0);
+}
+
+TEST(NotePlayer, WithoutSoundFontItIsSilentAndSaysWhyOnce) {
+    QTemporaryDir empty;
+    std::vector<std::string> told;
+    sonaro::SynthOptions options;
+    options.soundFontDir = empty.path().toStdString();
+    options.noSoundNotice = [&](const std::string &why) { told.push_back(why); };
+    Synth synth(options);
+    EXPECT_FALSE(synth.hasSoundFont());
+    EXPECT_FALSE(synth.hasDevice());
+    for (int i = 0; i < 3; ++i) {
+        NotePlayer player(synth);
+        player.setInstrument(41);
+        player.PlayNote(69, 100);
+        player.PlayNote(69, 0);
+    }
+    EXPECT_EQ(voices(synth), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("SoundFont"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0], synth.noSoundReason());
+}
+
+TEST(NotePlayer, WithoutSoundDeviceItKeepsWorkingAndSaysWhyOnce) {
+    std::vector<std::string> told;
+    sonaro::SynthOptions options;
+    options.drivers = {"no-such-driver"};
+    options.noSoundNotice = [&](const std::string &why) { told.push_back(why); };
+    Synth synth(options);
+    EXPECT_TRUE(synth.hasSoundFont());
+    EXPECT_FALSE(synth.hasDevice());
+    NotePlayer player(synth);
+    player.PlayNote(69, 100);
+    EXPECT_GT(voices(synth), 0);  // notes are still played, only nobody hears them
+    player.PlayNote(69, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("sound device"), std::string::npos) << told[0];
+}
+
+TEST(SoundFont, DefaultFirstThenAnyOtherByName) {
+    QTemporaryDir dir;
+    const auto touch = [&](const char *name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    EXPECT_EQ(sonaro::findSoundFont(dir.path().toStdString()), "");
+    touch("notes.txt");
+    EXPECT_EQ(sonaro::findSoundFont(dir.path().toStdString()), "");
+    touch("zeta.sf2");
+    touch("Alpha.SF2");
+    EXPECT_EQ(sonaro::findSoundFont(dir.path().toStdString()), dir.filePath("Alpha.SF2").toStdString());
+    touch("default-GM.sf2");
+    EXPECT_EQ(sonaro::findSoundFont(dir.path().toStdString()), dir.filePath("default-GM.sf2").toStdString());
+    EXPECT_EQ(sonaro::findSoundFont("/no/such/folder"), "");
+}
+
+TEST(Wav, RoundTripKeepsTheSamples) {
+    QTemporaryDir dir;
+    sonaro::Audio audio;
+    audio.sampleRate = 22050;
+    audio.left = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f};
+    audio.right = {0.25f, -0.25f, 0.0f, 0.1f, -0.1f, -3.0f};
+    const std::string path = dir.filePath("x.wav").toStdString();
+    ASSERT_TRUE(sonaro::writeWav(path, audio));
+    const auto back = sonaro::readWav(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->sampleRate, 22050);
+    ASSERT_EQ(back->frames(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(back->left[i], audio.left[i], 1.0 / 16384);
+        EXPECT_NEAR(back->right[i], audio.right[i], 1.0 / 16384);
+    }
+    EXPECT_NEAR(back->left[5], 1.0f, 1.0 / 16384);  // clipped, not wrapped
+    EXPECT_NEAR(back->right[5], -1.0f, 1.0 / 16384);
+}
+
+TEST(Wav, RefusesWhatIsNotAWavFile) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("x.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF....WAVEjunk");
+    f.close();
+    std::string error;
+    EXPECT_FALSE(sonaro::readWav(dir.filePath("x.wav").toStdString(), &error).has_value());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(sonaro::readWav(dir.filePath("missing.wav").toStdString(), &error).has_value());
+}
+
+}  // namespace
