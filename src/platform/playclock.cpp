@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,14 +27,22 @@ bool waitUntilMicros(long long deadline) {
         const long long left = deadline - clockMicros();
         if (left <= 0) return undisturbed;
         if (left > kSleepBelowMicros && QCoreApplication::instance()) {
-            QEventLoop loop;
-            QTimer timer;
-            timer.setTimerType(Qt::PreciseTimer);
-            timer.setSingleShot(true);
-            QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(static_cast<int>((left - kSleepBelowMicros / 2) / 1000));
-            loop.exec();
-            if (timer.isActive()) undisturbed = false;  // someone else ended the loop
+            if (undisturbed) {
+                QEventLoop loop;
+                QTimer timer;
+                timer.setTimerType(Qt::PreciseTimer);
+                timer.setSingleShot(true);
+                QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+                timer.start(static_cast<int>((left - kSleepBelowMicros / 2) / 1000));
+                loop.exec();
+                // Ended by someone else: the application is quitting, and new event loops would
+                // return at once from now on.
+                if (timer.isActive()) undisturbed = false;
+            } else {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::min(left - kSleepBelowMicros / 2, 5000LL)));
+            }
         } else {
             std::this_thread::sleep_until(
                 std::chrono::steady_clock::time_point(std::chrono::microseconds(deadline)));

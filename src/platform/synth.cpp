@@ -94,17 +94,15 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     if (!options.drivers.empty() && reason.empty()) {
         // A missing JACK server must not be started behind the user's back.
         setenv("JACK_NO_START_SERVER", "1", 0);
-        std::string lastError;
+        std::string tried;
         for (const std::string &name : options.drivers) {
+            tried += (tried.empty() ? "" : ", ") + name;
             if (fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str()) != FLUID_OK) continue;
             driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
             if (driver_) break;
-            if (std::string e = takeFluidError(); !e.empty()) lastError = e;
         }
-        if (!driver_) {
-            reason = "No sound device could be opened";
-            reason += lastError.empty() ? "." : " (" + lastError + ").";
-        }
+        takeFluidError();
+        if (!driver_) reason = "No sound device could be opened (tried " + tried + ").";
     }
     if (!reason.empty()) {
         noSoundReason_ = "There is no sound: " + reason;

@@ -1,0 +1,131 @@
+// Real-time playback on Qt: deadlines on the real clock, the event loop running, Esc latched.
+#include "platform/playhost.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/mplayer.h"
+#include "platform/playclock.h"
+
+namespace {
+
+struct Call {
+    long long at;
+    std::string what;
+    int note;
+};
+
+class RecordingSink : public NoteSink {
+  public:
+    std::vector<Call> calls;
+    int allOff = 0;
+    std::function<void(int)> started;
+    void setInstrument(Voice, int) override {}
+    void noteOn(Voice, int note, int) override {
+        calls.push_back({sonaro::clockMicros(), "on", note});
+        if (started) started(note);
+    }
+    void noteOff(Voice, int note) override { calls.push_back({sonaro::clockMicros(), "off", note}); }
+    void allNotesOff() override { ++allOff; }
+};
+
+ToneData rows(std::initializer_list<int> notes, const std::string &duration) {
+    ToneData data(1);
+    for (int n : notes) data.push_back({duration, std::to_string(n)});
+    return data;
+}
+
+TEST(QtPlayHost, PlaysOnTheClockWhileTheEventLoopRuns) {
+    RecordingSink sink;
+    sonaro::QtPlayHost host(sink);
+    int ended = 0;
+    host.onEnded = [&] { ++ended; };
+    host.onCancelled = [](int) { ADD_FAILURE() << "nobody pressed Esc"; };
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+
+    mPlayer player;
+    player.toneData = rows({60, 62, 64}, "40000");
+    const long long start = sonaro::clockMicros();
+    player.playTone(host);
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_GT(ticks, 3);  // timers kept firing during the song
+    ASSERT_EQ(sink.calls.size(), 6u);
+    const long long due[] = {0, 40000, 40000, 80000, 80000, 120000};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_GE(sink.calls[i].at - start, due[i]) << i;  // never early
+    EXPECT_GE(sink.allOff, 1);
+}
+
+TEST(QtPlayHost, ShortEscPressDuringARowStopsAtItsEnd) {
+    RecordingSink sink;
+    sonaro::QtPlayHost host(sink);
+    std::vector<int> cancelled;
+    int ended = 0;
+    host.onEnded = [&] { ++ended; };
+    host.onCancelled = [&](int row) { cancelled.push_back(row); };
+    QWidget window;
+    window.show();
+    // Pressed and let go again early in row 2, long before the row ends.
+    sink.started = [&](int note) {
+        if (note != 62) return;
+        QTimer::singleShot(20, [&] {
+            QTest::keyPress(&window, Qt::Key_Escape);
+            QTest::keyRelease(&window, Qt::Key_Escape);
+        });
+    };
+
+    mPlayer player;
+    player.toneData = rows({60, 62, 64, 65}, "250000");
+    player.playTone(host);
+
+    EXPECT_EQ(cancelled, std::vector<int>{2});
+    EXPECT_EQ(ended, 0);
+    std::vector<int> started;
+    for (const Call &c : sink.calls)
+        if (c.what == "on") started.push_back(c.note);
+    EXPECT_EQ(started, (std::vector<int>{60, 62}));
+    EXPECT_EQ(sink.calls.back().what, "off");  // row 2 sounded to its end
+    EXPECT_GE(sink.allOff, 1);
+}
+
+TEST(EscLatch, RemembersPressesFromTheResetOn) {
+    sonaro::EscLatch latch;
+    QWidget window;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(latch.pressed());
+    latch.reset();
+    EXPECT_FALSE(latch.pressed());
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_FALSE(latch.pressed());
+    // A key still held at the reset counts; auto-repeat is not a new press.
+    QTest::keyPress(&window, Qt::Key_Escape);
+    latch.reset();
+    EXPECT_TRUE(latch.pressed());
+    QTest::keyRelease(&window, Qt::Key_Escape);
+    latch.reset();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&window, &repeat);
+    EXPECT_FALSE(latch.pressed());
+}
+
+TEST(WaitUntil, ReturnsAtTheDeadlineAndKeepsEventsFlowing) {
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    const long long deadline = sonaro::clockMicros() + 30000;
+    EXPECT_TRUE(sonaro::waitUntilMicros(deadline));
+    EXPECT_GE(sonaro::clockMicros(), deadline);
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(sonaro::waitUntilMicros(deadline - 1000));  // a past deadline returns at once
+}
+
+}  // namespace
