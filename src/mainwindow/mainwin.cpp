@@ -39,6 +39,9 @@ mainWin::mainWin() : player_(std::make_unique<mPlayer>()) {
     CreateControls();
     AddMenuHandlers();
     openControls();
+    // The value labels show the sliders' values from the start, even when no later value differs.
+    Label(26)->setText(QString::number(VolSlider()->value()));
+    Label(1)->setText(QString::number(tempoSlider()->value()));
 }
 
 mainWin::~mainWin() {

@@ -1,0 +1,86 @@
+// Every caption fits its control in the fonts used here: nothing is cut.
+#include "app/tidbits.h"
+#include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QMenu>
+#include <QStyle>
+
+namespace {
+
+QStringList captionsThatDoNotFit(mainWin &w) {
+    QStringList bad;
+    const auto check = [&](const sonaro::Control &c, int need, int room, const QString &text) {
+        if (need > room) bad << QStringLiteral("%1 \"%2\": needs %3, has %4").arg(c.qualifiedName(), text).arg(need).arg(room);
+    };
+    for (const auto &c : w.controls()) {
+        if (auto *t = dynamic_cast<sonaro::StaticText *>(c.get())) {
+            const QFontMetrics fm(t->font());
+            // A trailing blank that does not fit cuts nothing the user sees.
+            for (const QString &line : t->text().split('\n'))
+                check(*t, fm.horizontalAdvance(line.trimmed()), t->width(), line);
+            check(*t, fm.height(), t->height(), QStringLiteral("(line height)"));
+        } else if (auto *pb = dynamic_cast<QPushButton *>(c->widget()); pb && !pb->text().isEmpty()) {
+            const int indicator = pb->menu() ? pb->style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
+            check(*c, QFontMetrics(pb->font()).horizontalAdvance(pb->text()) + indicator + 6, c->width(), pb->text());
+        } else if (auto *b = dynamic_cast<QAbstractButton *>(c->widget()); b && !b->text().isEmpty()) {
+            check(*c, b->sizeHint().width(), c->width(), b->text());
+        } else if (auto *g = dynamic_cast<QGroupBox *>(c->widget()); g && !g->title().isEmpty()) {
+            check(*c, QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16, c->width(), g->title());
+        } else if (auto *p = dynamic_cast<sonaro::PopupMenu *>(c.get())) {
+            for (int i = 0; i < p->listCount(); ++i) {
+                // The closed pop-up shows the chosen row beside its arrow.
+                p->setCurrentIndex(i);
+                check(*p, QFontMetrics(p->font()).horizontalAdvance(p->list(i)) + 30, p->width(), p->list(i));
+            }
+            p->setCurrentIndex(0);
+        }
+    }
+    // The tool buttons' faces, in the font they are painted with.
+    const QFontMetrics small(sonaro::fonts::smallSystemFont());
+    const struct {
+        const char *name;
+        QStringList captions;
+    } faces[] = {{"testBtn", {"Test (X)", "Test ON"}},
+                 {"jollyRect", {mainWin::kExtraKeys()}},
+                 {"ChordBtn", {mainWin::kChordZ(), mainWin::kChordsOn()}},
+                 {"BarBtn", {mainWin::kInsBar()}},
+                 {"pauseBtn", {mainWin::kInsPause()}}};
+    for (const auto &f : faces)
+        for (const QString &cap : f.captions) {
+            const sonaro::Canvas *c = w.canvas(f.name);
+            // Left of the caption stays clear for the face's state pixel at (8, 8).
+            check(*c, small.horizontalAdvance(cap) + 2 * 9, c->width(), cap);
+        }
+    const sonaro::Canvas *ring = w.canvas("ringCanvas");
+    check(*ring, small.horizontalAdvance(mainWin::kUsual()) + 2 * 29, ring->width(), mainWin::kUsual());
+    return bad;
+}
+
+TEST(Captions, EveryCaptionFitsItsControlInTheLinuxFonts) {
+    mainWin *w = mainWin::instance();
+    // The texts that the start-up and the base-note choices put into the controls.
+    w->Label(14)->setText("d=16");
+    w->Label(21)->setText("d=16");
+    w->Label(26)->setText("127");
+    w->Label(1)->setText("190");
+    w->Label(15)->setText(mainWin::kToStop());
+    w->ResultFld()->setText("Bar: 888   Note: 8888");
+    const QStringList bad = captionsThatDoNotFit(*w);
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    delete w;
+}
+
+TEST(Captions, TheSmallSystemFontIsTwoSmallerThanTheSystemFont) {
+    EXPECT_EQ(sonaro::fonts::systemFont().pixelSize() - sonaro::fonts::smallSystemFont().pixelSize(), 2);
+    EXPECT_EQ(sonaro::fonts::controlFont("smallsystem", 0, false, false, false).pixelSize(),
+              sonaro::fonts::smallSystemFont().pixelSize());
+    EXPECT_EQ(sonaro::fonts::controlFont("System", 0, true, false, false).pixelSize(),
+              sonaro::fonts::systemFont().pixelSize());
+    EXPECT_TRUE(sonaro::fonts::controlFont("System", 0, true, false, false).bold());
+}
+
+}  // namespace
