@@ -1,6 +1,8 @@
 #include "engine/mplayer.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "engine/notation.h"
 #include "engine/textutil.h"
@@ -9,7 +11,7 @@ namespace {
 
 // Turns the wait cursor off for the parse and back on at every way out.
 class WaitCursorOff {
-public:
+  public:
     explicit WaitCursorOff(ParseHost *h) : host_(h) {
         if (host_) host_->setWaitCursor(false);
     }
@@ -19,15 +21,30 @@ public:
     WaitCursorOff(const WaitCursorOff &) = delete;
     WaitCursorOff &operator=(const WaitCursorOff &) = delete;
 
-private:
+  private:
     ParseHost *host_;
 };
 
-void appendInt(std::string &out, long long v) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
-}
+// Builds one column of a row in place; grows only for very long chords.
+class Column {
+  public:
+    void clear() { n_ = 0; }
+    void put(char c) { *room(1) = c, ++n_; }
+    void put(std::string_view v) {
+        if (v.empty()) return;
+        std::memcpy(room(v.size()), v.data(), v.size());
+        n_ += v.size();
+    }
+    std::string_view view() const { return {buf_.data(), n_}; }
+
+  private:
+    char *room(size_t k) {
+        if (n_ + k > buf_.size()) buf_.resize(std::max(buf_.size() * 2, n_ + k + 64));
+        return buf_.data() + n_;
+    }
+    std::string buf_ = std::string(128, '\0');
+    size_t n_ = 0;
+};
 
 // A tag "x…x" is recognised when its letter occurs exactly twice; cuts the first occurrence
 // of the whole tag out of s and returns it (empty when there is none).
@@ -41,14 +58,129 @@ std::string cutTag(std::string &s, char letter) {
     return tag;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-struct Member {
-    int32_t duration = 0;
-    int note = 0;
-    int key = -1;
-    std::string tags;  // Volume tag then Instrument tag, as written
+// Digits only (as the parser's duration and octave texts are when the letter group is in one
+// piece): read directly; anything else goes through the general number reading.
+double digitsValue(std::string_view s) {
+    if (s.size() > 9) return text::val(s);
+    int v = 0;
+    for (char c : s) {
+        if (!isDigit(c)) return text::val(s);
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Songs use a handful of durations over and over; remembering the last few saves the
+// divisions without changing a single result.
+// Songs use a handful of durations over and over; remembering the last few (as text) saves
+// the divisions and the formatting without changing a single result.
+class DurationCache {
+  public:
+    std::string_view get(int tempo, double d, bool dotted) {
+        const int di = static_cast<int>(d);
+        if (di == d && di >= 0 && di < 4096) {
+            Entry &e = slots_[(static_cast<unsigned>(tempo) * 31u + static_cast<unsigned>(di) * 2u + dotted) %
+                              kSlots];
+            if (!(e.len && e.tempo == tempo && e.d == di && e.dotted == dotted)) {
+                e.tempo = tempo;
+                e.d = di;
+                e.dotted = dotted;
+                e.len = format(notation::durationMicros(tempo, d, dotted), e.text);
+            }
+            return {e.text, e.len};
+        }
+        spare_.len = format(notation::durationMicros(tempo, d, dotted), spare_.text);
+        return {spare_.text, spare_.len};
+    }
+
+    static size_t format(int32_t v, char *out) {
+        char tmp[12];
+        size_t k = 0;
+        uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+        do {
+            tmp[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        size_t n = 0;
+        if (v < 0) out[n++] = '-';
+        while (k) out[n++] = tmp[--k];
+        return n;
+    }
+
+  private:
+    struct Entry {
+        int tempo = 0, d = 0;
+        bool dotted = false;
+        size_t len = 0;  // 0: empty slot
+        char text[12];
+    };
+    static constexpr unsigned kSlots = 64;
+    Entry slots_[kSlots];
+    Entry spare_;
 };
+
+// The note numbers a row can hold, as text.
+struct NoteTexts {
+    char text[128][4];
+    uint8_t len[128];
+    NoteTexts() {
+        for (int i = 0; i < 128; ++i) len[i] = static_cast<uint8_t>(DurationCache::format(i, text[i]));
+    }
+    std::string_view operator[](int i) const { return {text[i], len[i]}; }
+};
+
+// Overwrites a cell of a reused row; rows mostly keep their length from parse to parse, so
+// the copy usually needs no reallocation or general replace.
+inline void setCell(std::string &cell, std::string_view v) {
+    if (cell.size() != v.size()) cell.resize(v.size());
+    char *d = cell.data();
+    for (size_t k = 0; k < v.size(); ++k) d[k] = v[k];
+}
+
+// The letter group of a member: every non-digit, in order (lower-cased for the note
+// table), with where it starts and ends in the member and where its first dot is.
+struct LetterGroup {
+    static constexpr size_t npos = std::string_view::npos;
+    size_t first = npos, last = 0, len = 0, dot = npos;
+    char text[8];
+
+    void add(char c, size_t k) { take(c, k, true); }
+    // Branch-free form for the scan of every character: a digit (keep False) leaves the
+    // group as it was, though it may scribble in the slot the next letter overwrites.
+    void take(char c, size_t k, bool keep) {
+        first = first == npos && keep ? k : first;
+        last = keep ? k : last;
+        dot = dot == npos && keep && c == '.' ? len : dot;
+        text[len < sizeof text ? len : sizeof text - 1] =
+            static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));  // lower case
+        len += keep;
+    }
+    void scan(std::string_view m) {
+        for (size_t k = 0; k < m.size(); ++k)
+            if (!isDigit(m[k])) add(m[k], k);
+    }
+    // No note name is this long.
+    bool tooLong() const { return len > sizeof text; }
+    // The group is one piece of the member only when no digit breaks it up.
+    bool together() const { return first != npos && last - first + 1 == len; }
+};
+
+// Character classes for the one look at each token.
+enum : uint8_t { kDigit = 1, kTempoLetter = 2, kJoin = 4, kMark = 8, kBlank = 16 };
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
+    t['t'] = kTempoLetter;
+    t['*'] = kJoin;
+    t['i'] = t['v'] = t[0xE2] = kMark;  // 0xE2 starts the bar mark
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+    return t;
+}
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
 }  // namespace
 
@@ -59,13 +191,13 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     badToken = 0;
     keyboardKey.clear();
     chordboardkey.clear();
-    toneData.assign(1, ToneRow{});
 
     // title : header : notes; pieces after the third are ignored.
     std::string_view all(songText);
     size_t c1 = all.find(':');
     size_t c2 = c1 == std::string_view::npos ? c1 : all.find(':', c1 + 1);
     if (c2 == std::string_view::npos) {
+        toneData.assign(1, ToneRow{});
         lastStatus = ParseStatus::Malformed;
         return false;
     }
@@ -79,8 +211,13 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
 
     // Header fields are read by position: 1 the base duration, 3 the tempo.
     auto headerField = [&](int index) -> std::string_view {
-        auto fields = text::split(header, ',');
-        return index < static_cast<int>(fields.size()) ? fields[index] : std::string_view{};
+        std::string_view rest = header;
+        for (int k = 0; k < index; ++k) {
+            size_t comma = rest.find(',');
+            if (comma == std::string_view::npos) return {};
+            rest = rest.substr(comma + 1);
+        }
+        return rest.substr(0, rest.find(','));
     };
     auto fieldValue = [](std::string_view f, int &target) {
         size_t eq = f.find('=');
@@ -90,79 +227,112 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     fieldValue(headerField(2), tempo);
     const int headerTempo = tempo;
 
-    if (text::trim(notes).empty()) return true;  // an empty note list gives no rows
+    if (text::trim(notes).empty()) {  // an empty note list gives no rows
+        toneData.assign(1, ToneRow{});
+        return true;
+    }
 
     const size_t n = text::count(notes, ',') + 1;
-    toneData.assign(n + 1, ToneRow{});
+    // Rows are reused from the last parse: each is overwritten, and rows a parse does not
+    // reach are emptied on the way out.
+    toneData.resize(n + 1);
+    toneData[0] = ToneRow{};
+    auto emptyFrom = [&](size_t first) {
+        for (size_t k = first; k <= n; ++k) {
+            toneData[k][0].clear();
+            toneData[k][1].clear();
+        }
+    };
     if (debug) keyboardKey.assign(n + 1, 0);
 
     std::string token, member;
-    std::vector<Member> members;
-    size_t pos = 0;
-    for (size_t i = 1; i <= n; ++i) {
-        size_t comma = notes.find(',', pos);
-        std::string_view field = notes.substr(pos, comma == std::string_view::npos ? notes.npos : comma - pos);
-        pos = comma == std::string_view::npos ? notes.size() : comma + 1;
-
+    Column col0, col1;
+    DurationCache durations;
+    static const NoteTexts noteTexts;
+    for (size_t i = 1, pos = 0; i <= n; ++i) {
         if (host && host->userCancelled()) {
             lastStatus = ParseStatus::Cancelled;
+            emptyFrom(i);
             return true;
         }
-        token.assign(text::trim(field));
+        // Find the token's end and, in the same look, which slower paths it needs and the
+        // letter group of a plain note.
+        uint8_t classes = 0;
+        LetterGroup plainGroup;
+        size_t end = pos;
+        for (; end < notes.size() && notes[end] != ','; ++end) {
+            const uint8_t cls = kClasses[static_cast<uint8_t>(notes[end])];
+            classes |= cls;
+            plainGroup.take(notes[end], end - pos, !(cls & kDigit));
+        }
+        const bool hasTempo = classes & kTempoLetter, chord = classes & kJoin, hasMarks = classes & kMark;
+        const bool plain = !(classes & (kTempoLetter | kJoin | kMark | kBlank));
+        std::string_view tok = notes.substr(pos, end - pos);
+        if (classes & kBlank) tok = text::trim(tok);
+        pos = end + 1;
 
         // The Tempo tag applies to the whole token and is relative to the header tempo.
-        std::string ttag = cutTag(token, 't');
-        if (!ttag.empty())
-            tempo = text::toInt(headerTempo + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
+        if (hasTempo) {
+            token.assign(tok);
+            std::string ttag = cutTag(token, 't');
+            if (!ttag.empty())
+                tempo =
+                    text::toInt(headerTempo + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
+            tok = token;
+        }
 
-        members.clear();
-        std::string_view rest(token);
+        col0.clear();
+        col1.clear();
+        std::string_view rest = tok;
         for (int j = 0;; ++j) {
-            size_t star = rest.find('*');
-            std::string_view kept = rest.substr(0, star);
-            member.assign(kept);
-            if (j == 0) {
-                for (size_t b; (b = member.find(text::kBarUtf8)) != std::string::npos;)
-                    member.erase(b, text::kBarUtf8.size());
+            const size_t star = chord ? rest.find('*') : std::string_view::npos;
+            const std::string_view kept = rest.substr(0, star);
+            std::string_view mv = kept;
+            std::string itag, vtag;
+            const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
+            if (bars || (hasMarks && kept.find_first_of("iv") != std::string_view::npos)) {
+                member.assign(kept);
+                if (bars)
+                    for (size_t b; (b = member.find(text::kBarUtf8)) != std::string::npos;)
+                        member.erase(b, text::kBarUtf8.size());
+                itag = cutTag(member, 'i');
+                vtag = cutTag(member, 'v');
+                mv = member;
             }
-            Member m;
-            std::string itag = cutTag(member, 'i');
-            std::string vtag = cutTag(member, 'v');
-            m.tags = vtag + itag;
 
-            // The letter group is every non-digit; digits before it are the duration, after it
-            // the octave. When the group is not contiguous the whole member is the duration.
-            std::string letters;
-            for (char c : member)
-                if (!isDigit(c)) letters.push_back(c);
-            size_t at = letters.empty() ? std::string::npos : member.find(letters);
-            for (char &c : letters)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            std::string_view mv(member);
-            std::string_view octaveText = at == std::string::npos ? std::string_view{} : mv.substr(at + letters.size());
-            std::string_view durationText = at == std::string::npos ? mv : mv.substr(0, at);
-            double d = durationText.empty() ? baseDuration : text::val(durationText);
-            double octave = octaveText.empty() ? baseOctave : text::val(octaveText);
-
-            bool dotted = false;
-            if (size_t dot = letters.find('.'); dot != std::string::npos) {
-                letters.erase(dot, 1);
-                dotted = true;
+            // The letter group is every non-digit; the digits before it are the duration and
+            // those after it the octave. When it is broken up by digits it does not occur in
+            // the member, and the whole member is read as the duration.
+            LetterGroup g;
+            if (plain)
+                g = plainGroup;
+            else
+                g.scan(mv);
+            const bool longGroup = g.tooLong(), together = g.together();
+            std::string_view durationText = together ? mv.substr(0, g.first) : mv;
+            std::string_view octaveText = together ? mv.substr(g.last + 1) : std::string_view{};
+            std::string_view letters(g.text, longGroup ? sizeof g.text : g.len);
+            // The first dot makes the member dotted and leaves the group.
+            const bool dotted = g.dot != LetterGroup::npos && !longGroup;
+            if (dotted) {
+                std::memmove(g.text + g.dot, g.text + g.dot + 1, g.len - g.dot - 1);
+                letters = std::string_view(g.text, g.len - 1);
             }
-            bool bad;
-            if (letters == "p") {
-                m.note = 0;
-                m.key = -1;
-                bad = false;
-            } else {
+
+            const double d = durationText.empty() ? baseDuration : digitsValue(durationText);
+            int note = 0, key = -1;
+            bool bad = longGroup;
+            if (!bad && letters.size() == 1 && letters[0] == 'p') {
+                note = 0;
+            } else if (!bad) {
                 auto off = notation::letterOffset(letters);
-                double note = off ? octave * 12 + *off : -1;
-                bad = !off || note > 127;
+                const double octave = octaveText.empty() ? baseOctave : digitsValue(octaveText);
+                bad = !off || octave * 12 + *off > 127;
                 if (!bad) {
-                    m.note = static_cast<int>(note);
-                    char last = member.empty() ? '\0' : member.back();
-                    int k = last >= '1' && last <= '9' ? last - '0' : baseOctave;
-                    m.key = 12 * k + *off - notation::kLowestKeyNote;
+                    note = static_cast<int>(octave) * 12 + *off;
+                    const char end = mv.empty() ? '\0' : mv.back();
+                    const int k = end >= '1' && end <= '9' ? end - '0' : baseOctave;
+                    key = 12 * k + *off - notation::kLowestKeyNote;
                 }
             }
             // A duration value of 0 (or one past any integer) has no length.
@@ -171,36 +341,36 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
                 lastStatus = ParseStatus::BadNote;
                 badMember.assign(kept);
                 badToken = static_cast<int>(i);
+                emptyFrom(i);
                 if (host) host->errorParsing(badMember, badToken);
                 return false;
             }
-            m.duration = notation::durationMicros(tempo, d, dotted);
+            const std::string_view durationCode = durations.get(tempo, d, dotted);
+            if (!chord && vtag.empty() && itag.empty()) {
+                // The common plain note goes straight into its row.
+                setCell(toneData[i][0], durationCode);
+                setCell(toneData[i][1], noteTexts[note]);
+            } else {
+                col0.put(durationCode);
+                col1.put(vtag);
+                col1.put(itag);
+                col1.put(noteTexts[note]);
+                if (chord) {
+                    col0.put('*');
+                    col1.put('*');
+                }
+                setCell(toneData[i][0], col0.view());
+                setCell(toneData[i][1], col1.view());
+            }
             if (debug) {
                 if (j == 0) {
-                    keyboardKey[i] = m.key;
+                    keyboardKey[i] = key;
                 } else {
-                    std::string entry;
-                    appendInt(entry, static_cast<long long>(i));
-                    entry.push_back('*');
-                    appendInt(entry, m.key);
-                    chordboardkey.push_back(std::move(entry));
+                    chordboardkey.push_back(std::to_string(i) + "*" + std::to_string(key));
                 }
             }
-            members.push_back(std::move(m));
             if (star == std::string_view::npos) break;
             rest = rest.substr(star + 1);
-        }
-
-        ToneRow &row = toneData[i];
-        const bool chord = members.size() > 1;
-        for (const Member &m : members) {
-            appendInt(row[0], m.duration);
-            row[1] += m.tags;
-            appendInt(row[1], m.note);
-            if (chord) {
-                row[0].push_back('*');
-                row[1].push_back('*');
-            }
         }
     }
     return true;

@@ -18,7 +18,7 @@ struct ParseHost {
     // Polled once per token; true stops the parse (the result is still a success).
     virtual bool userCancelled() { return false; }
     // A bad note: the member's text as written and its 1-based token number.
-    virtual void errorParsing(const std::string& member, int token) {
+    virtual void errorParsing(const std::string &member, int token) {
         (void)member;
         (void)token;
     }
@@ -26,8 +26,8 @@ struct ParseHost {
     virtual void setWaitCursor(bool on) { (void)on; }
 };
 
-struct PlayHost;     // playback surroundings, see timeline.h
-class ScoreWindow;   // the score field and the window around it, see scorewindow.h
+struct PlayHost;    // playback surroundings, see timeline.h
+class ScoreWindow;  // the score field and the window around it, see scorewindow.h
 
 // How the last parse ended.
 enum class ParseStatus {
@@ -38,7 +38,7 @@ enum class ParseStatus {
 };
 
 class mPlayer {
-public:
+  public:
     int baseOctave = 5;
     int baseDuration = 4;
     int tempo = 120;

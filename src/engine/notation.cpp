@@ -4,17 +4,6 @@
 
 namespace notation {
 
-std::optional<int> letterOffset(std::string_view name) {
-    if (name.empty() || name.size() > 2) return std::nullopt;
-    static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};  // a b c d e f g
-    char c = name[0];
-    if (c < 'a' || c > 'g') return std::nullopt;
-    int off = base[c - 'a'];
-    if (name.size() == 1) return off;
-    if (name[1] != '#' || c == 'b' || c == 'e') return std::nullopt;
-    return off + 1;
-}
-
 int32_t durationMicros(double tempo, double d, bool dotted) {
     double q = tempo / 4;
     double r = 60 / q;
@@ -29,8 +18,8 @@ int ringTempo(int t) {
     struct Step {
         int upTo, value;
     };
-    static constexpr Step steps[] = {{30, 0},    {33, 31},   {37, 35},   {42, 40},   {47, 45},   {52, 50},
-                                     {59, 56},   {67, 63},   {74, 70},   {84, 80},   {94, 90},   {104, 100},
+    static constexpr Step steps[] = {{30, 0},    {33, 31},   {37, 35},   {42, 40},   {47, 45},  {52, 50},
+                                     {59, 56},   {67, 63},   {74, 70},   {84, 80},   {94, 90},  {104, 100},
                                      {116, 112}, {131, 125}, {149, 140}, {169, 160}, {189, 180}};
     for (const Step &s : steps)
         if (t <= s.upTo) return s.value;
@@ -48,8 +37,14 @@ Str shift(View s, char from, char to) {
 }
 }  // namespace
 
-std::string contentLower(std::string_view s) { return shift<std::string>(s, 'A', 'a'); }
-std::string contentUpper(std::string_view s) { return shift<std::string>(s, 'a', 'A'); }
-std::u32string contentUpper(std::u32string_view s) { return shift<std::u32string>(s, 'a', 'A'); }
+std::string contentLower(std::string_view s) {
+    return shift<std::string>(s, 'A', 'a');
+}
+std::string contentUpper(std::string_view s) {
+    return shift<std::string>(s, 'a', 'A');
+}
+std::u32string contentUpper(std::u32string_view s) {
+    return shift<std::u32string>(s, 'a', 'A');
+}
 
 }  // namespace notation

@@ -13,7 +13,16 @@ inline constexpr int kDefaultBaseDuration = 4;
 inline constexpr int kLowestKeyNote = 36;  // piano key 0 is c2
 
 // Offset of a lower-case note name ("a" 9 … "g#" 20), or nothing for anything else.
-std::optional<int> letterOffset(std::string_view name);
+inline std::optional<int> letterOffset(std::string_view name) {
+    if (name.empty() || name.size() > 2) return std::nullopt;
+    static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};  // a b c d e f g
+    const char c = name[0];
+    if (c < 'a' || c > 'g') return std::nullopt;
+    const int off = base[c - 'a'];
+    if (name.size() == 1) return off;
+    if (name[1] != '#' || c == 'b' || c == 'e') return std::nullopt;
+    return off + 1;
+}
 
 // Duration in microseconds of duration value d at tempo t (a beat being a quarter note);
 // dotted adds half. Saturates instead of overflowing.

@@ -10,7 +10,9 @@ using text::kBar;
 
 namespace {
 
-int len(std::u32string_view s) { return static_cast<int>(s.size()); }
+int len(std::u32string_view s) {
+    return static_cast<int>(s.size());
+}
 
 // 1-based search from a 1-based start (0 counts as 1); 0 when not found.
 int inStr(std::u32string_view s, int start, char32_t c) {
@@ -60,7 +62,8 @@ std::string noteBarStatus(std::u32string_view score, int selStart, int selLength
     std::u32string_view head = score.substr(0, s);
     std::string out;
     if (score.find(kBar) == std::u32string_view::npos) {
-        if (selLength > 0 && score.substr(selStart, selLength).find(U',') != std::u32string_view::npos) return {};
+        if (selLength > 0 && score.substr(selStart, selLength).find(U',') != std::u32string_view::npos)
+            return {};
         out.append(noteWord);
         out += std::to_string(text::count(head, U',') + 1);
         return out;
@@ -102,19 +105,19 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
         Keep keep;
     };
     static constexpr std::array<Rule, 14> rules{{{U'*', U',', Second},
-                                                  {U'*', U'*', First},
-                                                  {U',', U'*', First},
-                                                  {kBar, U',', Swap},
-                                                  {kBar, U'*', First},
-                                                  {kBar, kBar, First},
-                                                  {U',', U',', First},
-                                                  {U':', U',', First},
-                                                  {U'i', U',', First},
-                                                  {U'i', U'*', First},
-                                                  {U'v', U',', First},
-                                                  {U'v', U'*', First},
-                                                  {U't', U',', First},
-                                                  {U't', U'*', First}}};
+                                                 {U'*', U'*', First},
+                                                 {U',', U'*', First},
+                                                 {kBar, U',', Swap},
+                                                 {kBar, U'*', First},
+                                                 {kBar, kBar, First},
+                                                 {U',', U',', First},
+                                                 {U':', U',', First},
+                                                 {U'i', U',', First},
+                                                 {U'i', U'*', First},
+                                                 {U'v', U',', First},
+                                                 {U'v', U'*', First},
+                                                 {U't', U',', First},
+                                                 {U't', U'*', First}}};
     for (int round = 0; round < 11; ++round) {
         const size_t before = cur.size();
         bool changed = false;
@@ -232,9 +235,13 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
     return false;
 }
 
-void ScoreEngine::ringMsg() { win_.showSheet(tr(scoretexts::kInCell), "", 1); }
+void ScoreEngine::ringMsg() {
+    win_.showSheet(tr(scoretexts::kInCell), "", 1);
+}
 
-int ScoreEngine::setTempo(int tempo) { return notation::ringTempo(tempo); }
+int ScoreEngine::setTempo(int tempo) {
+    return notation::ringTempo(tempo);
+}
 
 void ScoreEngine::textColoring() {
     if (win_.ringMode()) return;
@@ -312,11 +319,12 @@ PresetResult ScoreEngine::preSet(bool saving) {
     }
     std::string startValues;
     if (!win_.ringMode())
-        startValues = "v=" + std::to_string(win_.volSliderValue()) + ",i=" + std::to_string(win_.instrumPopRow()) + ",";
+        startValues =
+            "v=" + std::to_string(win_.volSliderValue()) + ",i=" + std::to_string(win_.instrumPopRow()) + ",";
     const std::string lowered = notation::contentLower(text::toUtf8(notes));
     if (!win_.ringMode()) win_.setDurationHeader("d=4");
-    const std::string head =
-        win_.title() + ":" + win_.durationHeader() + "," + win_.octaveHeader() + ",b=" + win_.tempoLabel() + ":";
+    const std::string head = win_.title() + ":" + win_.durationHeader() + "," + win_.octaveHeader() +
+                             ",b=" + win_.tempoLabel() + ":";
     if (saving) {
         closeNotice();
         theContent = head + startValues + lowered;

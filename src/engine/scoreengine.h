@@ -38,7 +38,7 @@ enum class PresetResult {
 };
 
 class ScoreEngine {
-public:
+  public:
     explicit ScoreEngine(ScoreWindow &w) : win_(w) {}
 
     // The song text that the last successful preparation built.
@@ -57,7 +57,7 @@ public:
 
     PresetResult preSet(bool saving);
 
-private:
+  private:
     std::string tr(const scoretexts::Text &t) const { return win_.text(t.key, t.english); }
     bool refuse(const scoretexts::Text &message);
 

@@ -16,7 +16,8 @@ inline constexpr Text kError2{"mainWin.kError2", ") appears when you press the O
 inline constexpr Text kPresent{
     "mainWin.kPresent",
     "The present score cannot be played in 'Cellphone-Rings' mode because it contains chords (*) and/or "
-    "volume-changings (v) and/or Tempo-variations (t) and/or instrument-variations (i) and/or bars (\u2022)."};
+    "volume-changings (v) and/or Tempo-variations (t) and/or instrument-variations (i) and/or bars "
+    "(\u2022)."};
 inline constexpr Text kPlayPart{
     "mainWin.kPlayPart",
     "To play only a part of the score, position the insertion-point after a comma or a bar-tag (\u2022)."};
@@ -32,10 +33,11 @@ inline constexpr Text kValTempo2{"mainWin.kValTempo2",
                                  " in the highlighted place) is not acceptable.\n\n"
                                  "Tempo must be between the range of 30 and 190."};
 inline constexpr Text kValInstr{"mainWin.kValInstr", "The code-value of the proposed Instrument ("};
-inline constexpr Text kValInstr2{"mainWin.kValInstr2",
-                                 " in the highlighted place) is not acceptable.\n\n"
-                                 "Acceptable code-value must be between the range of 1 and 128, and 16385 ans "
-                                 "16391."};
+inline constexpr Text kValInstr2{
+    "mainWin.kValInstr2",
+    " in the highlighted place) is not acceptable.\n\n"
+    "Acceptable code-value must be between the range of 1 and 128, and 16385 ans "
+    "16391."};
 inline constexpr Text kModifications{
     "mainWin.kModifications",
     "Modification of Volume, Instrument or Tempo cannot be positioned at the very beginning of a song."};

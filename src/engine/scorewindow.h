@@ -17,7 +17,7 @@ struct ColorRun {
 
 // The styled score field. Positions count characters (the bar mark is one).
 class ScoreField {
-public:
+  public:
     virtual ~ScoreField() = default;
     virtual std::u32string text() const = 0;
     virtual void setText(const std::u32string &t) = 0;
@@ -37,7 +37,7 @@ public:
 // What the engine reads and does of the main window. Getters read the controls each time,
 // as the mode and settings can change between calls.
 class ScoreWindow {
-public:
+  public:
     virtual ~ScoreWindow() = default;
     virtual ScoreField &scoreField() = 0;
 
@@ -79,7 +79,7 @@ public:
 
 // A score field held in memory; lines are counted at line breaks.
 class MemoryScoreField : public ScoreField {
-public:
+  public:
     std::u32string content;
     int caret = 0;
     int length = 0;
@@ -95,7 +95,8 @@ public:
     }
     int selStart() const override { return caret; }
     void setSelStart(int pos) override {
-        caret = pos < 0 ? 0 : (pos > static_cast<int>(content.size()) ? static_cast<int>(content.size()) : pos);
+        caret =
+            pos < 0 ? 0 : (pos > static_cast<int>(content.size()) ? static_cast<int>(content.size()) : pos);
         length = 0;
     }
     int selLength() const override { return length; }

@@ -52,8 +52,12 @@ std::vector<View> splitOf(View s, Ch sep) {
 }
 }  // namespace
 
-double val(std::string_view s) { return valOf(s); }
-double val(std::u32string_view s) { return valOf(s); }
+double val(std::string_view s) {
+    return valOf(s);
+}
+double val(std::u32string_view s) {
+    return valOf(s);
+}
 
 int32_t toInt(double d) {
     if (std::isnan(d)) return 0;
@@ -62,8 +66,12 @@ int32_t toInt(double d) {
     return static_cast<int32_t>(d);
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) { return splitOf(s, sep); }
-std::vector<std::u32string_view> split(std::u32string_view s, char32_t sep) { return splitOf(s, sep); }
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    return splitOf(s, sep);
+}
+std::vector<std::u32string_view> split(std::u32string_view s, char32_t sep) {
+    return splitOf(s, sep);
+}
 
 size_t count(std::string_view s, char c) {
     size_t k = 0;
@@ -81,14 +89,6 @@ void eraseFirst(std::string &s, std::string_view what) {
     if (what.empty()) return;
     size_t pos = s.find(what);
     if (pos != std::string::npos) s.erase(pos, what.size());
-}
-
-std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
 }
 
 std::u32string toU32(std::string_view u) {

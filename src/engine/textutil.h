@@ -28,7 +28,13 @@ size_t count(std::u32string_view s, char32_t c);
 void eraseFirst(std::string &s, std::string_view what);
 
 // Blanks, tabs and line breaks trimmed at both ends.
-std::string_view trim(std::string_view s);
+inline std::string_view trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
 
 std::u32string toU32(std::string_view utf8);
 std::string toUtf8(std::u32string_view s);

@@ -16,7 +16,9 @@ struct RecordingHost : ParseHost {
     void setWaitCursor(bool on) override { cursor.push_back(on); }
 };
 
-std::vector<ToneRow> rows(const mPlayer &p) { return {p.toneData.begin() + 1, p.toneData.end()}; }
+std::vector<ToneRow> rows(const mPlayer &p) {
+    return {p.toneData.begin() + 1, p.toneData.end()};
+}
 
 struct RowsCase {
     const char *song;
@@ -55,16 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"x:d=4,o=5,b=120:4c#.6,4c6.,4.c5", {{"750000", "85"}, {"750000", "72"}, {"750000", "72"}}},
         RowsCase{"x:d=4,o=5,b=120:8p.,p7", {{"375000", "0"}, {"500000", "0"}}},
         RowsCase{"x:d=4,o=5,b=120:C,A#4,P", {{"500000", "72"}, {"500000", "58"}, {"500000", "0"}}},
-        RowsCase{"x:d=4,o=5,b=120:c,4e*8g,p", {{"500000", "72"}, {"500000*250000*", "76*79*"}, {"500000", "0"}}},
+        RowsCase{"x:d=4,o=5,b=120:c,4e*8g,p",
+                 {{"500000", "72"}, {"500000*250000*", "76*79*"}, {"500000", "0"}}},
         RowsCase{"x:d=4,o=5,b=100:i41iv+10v4c", {{"600000", "v+10vi41i72"}}},
         RowsCase{"x:d=4,o=5,b=120:v+10v4c*v+20v4e", {{"500000*500000*", "v+10v72*v+20v76*"}}},
         RowsCase{"x:d=8,o=5,b=120:4c,t+20t4d,4e", {{"500000", "72"}, {"428571", "74"}, {"428571", "76"}}},
         RowsCase{"x:d=4,o=5,b=100:t+20t4c,4d,t-20t4e,4f",
                  {{"500000", "72"}, {"500000", "74"}, {"750000", "76"}, {"750000", "77"}}},
         // values do not add up; "t+0t" returns to the header tempo
-        RowsCase{"x:d=4,o=5,b=100:t+20t4c,t+20t4d,t+0t4e", {{"500000", "72"}, {"500000", "74"}, {"600000", "76"}}},
+        RowsCase{"x:d=4,o=5,b=100:t+20t4c,t+20t4d,t+0t4e",
+                 {{"500000", "72"}, {"500000", "74"}, {"600000", "76"}}},
         RowsCase{"x:d=4,o=5,b=100:4c*t+20t4e", {{"500000*500000*", "72*76*"}}},
-        RowsCase{"x:d=4,o=5,b=120:\xE2\x80\xA2" "4c, 4d ", {{"500000", "72"}, {"500000", "74"}}},
+        RowsCase{"x:d=4,o=5,b=120:\xE2\x80\xA2"
+                 "4c, 4d ",
+                 {{"500000", "72"}, {"500000", "74"}}},
         // the highest note MIDI has
         RowsCase{"x:d=4,o=5,b=120:4g9", {{"500000", "127"}}}));
 
@@ -108,27 +114,36 @@ TEST_P(BadNotes, AreReportedWithMemberAndToken) {
     EXPECT_EQ(host.cursor, (std::vector<bool>{false, true})) << "wait cursor back on";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, BadNotes,
-    ::testing::Values(BadCase{"4c,4h5,4e", "4h5", 2}, BadCase{"4b#5", "4b#5", 1}, BadCase{"4e#5", "4e#5", 1},
-                      BadCase{"4cc5", "4cc5", 1}, BadCase{"4c..5", "4c..5", 1}, BadCase{"4 c5", "4 c5", 1},
-                      BadCase{"4c*", "", 1}, BadCase{"4c*\xE2\x80\xA2" "4e", "\xE2\x80\xA2" "4e", 1},
-                      BadCase{"4c,\xE2\x80\xA2v+10v4h5", "\xE2\x80\xA2v+10v4h5", 2},
-                      BadCase{"v+10vv+20v4c", "v+10vv+20v4c", 1}, BadCase{"4", "4", 1}, BadCase{"c,,d", "", 2},
-                      BadCase{"4C5*4B#5", "4B#5", 1}, BadCase{"4x", "4x", 1},
-                      // a duration value of 0 has no length
-                      BadCase{"0c5", "0c5", 1}, BadCase{"c6.", "c6.", 1}, BadCase{"c6#", "c6#", 1},
-                      BadCase{"0p", "0p", 1},
-                      // notes above MIDI's range, and numbers past any integer
-                      BadCase{"4g#9", "4g#9", 1}, BadCase{"4c11", "4c11", 1},
-                      BadCase{"4c99999999999999999999", "4c99999999999999999999", 1},
-                      BadCase{"99999999999c", "99999999999c", 1}));
+INSTANTIATE_TEST_SUITE_P(Forms, BadNotes,
+                         ::testing::Values(BadCase{"4c,4h5,4e", "4h5", 2}, BadCase{"4b#5", "4b#5", 1},
+                                           BadCase{"4e#5", "4e#5", 1}, BadCase{"4cc5", "4cc5", 1},
+                                           BadCase{"4c..5", "4c..5", 1}, BadCase{"4 c5", "4 c5", 1},
+                                           BadCase{"4c*", "", 1},
+                                           BadCase{"4c*\xE2\x80\xA2"
+                                                   "4e",
+                                                   "\xE2\x80\xA2"
+                                                   "4e",
+                                                   1},
+                                           BadCase{"4c,\xE2\x80\xA2v+10v4h5", "\xE2\x80\xA2v+10v4h5", 2},
+                                           BadCase{"v+10vv+20v4c", "v+10vv+20v4c", 1}, BadCase{"4", "4", 1},
+                                           BadCase{"c,,d", "", 2}, BadCase{"4C5*4B#5", "4B#5", 1},
+                                           BadCase{"4x", "4x", 1},
+                                           // a duration value of 0 has no length
+                                           BadCase{"0c5", "0c5", 1}, BadCase{"c6.", "c6.", 1},
+                                           BadCase{"c6#", "c6#", 1}, BadCase{"0p", "0p", 1},
+                                           // notes above MIDI's range, and numbers past any integer
+                                           BadCase{"4g#9", "4g#9", 1}, BadCase{"4c11", "4c11", 1},
+                                           BadCase{"4c99999999999999999999", "4c99999999999999999999", 1},
+                                           BadCase{"99999999999c", "99999999999c", 1}));
 
 TEST(Parser, DebuggerKeyListsAreFilledOnlyInDebuggerMode) {
     mPlayer p;
     RecordingHost host;
     host.debug = true;
-    ASSERT_TRUE(p.setRingToneText("x:d=4,o=5,b=120:\xE2\x80\xA2" "4c,4e*4g*p,p,4c0,4a#7", &host));
+    ASSERT_TRUE(
+        p.setRingToneText("x:d=4,o=5,b=120:\xE2\x80\xA2"
+                          "4c,4e*4g*p,p,4c0,4a#7",
+                          &host));
     EXPECT_EQ(p.keyboardKey, (std::vector<int>{0, 36, 40, -1, 36, 58}));
     EXPECT_EQ(p.chordboardkey, (std::vector<std::string>{"2*43", "2*-1"}));
     EXPECT_EQ(p.toneData[4][1], "12") << "4c0 sounds octave 0 but lists the key of octave 5";

@@ -13,10 +13,10 @@ const std::string B = "\xE2\x80\xA2";  // the bar mark in UTF-8
 // ---- ring-tone tempo snap
 
 TEST(SetTempo, SnapsToTheRingToneSet) {
-    const std::pair<int, int> cases[] = {{-5, 0},   {30, 0},    {31, 31},   {33, 31},   {34, 35},   {37, 35},
-                                         {42, 40},  {43, 45},   {52, 50},   {59, 56},   {60, 63},   {67, 63},
-                                         {68, 70},  {84, 80},   {85, 90},   {104, 100}, {105, 112}, {117, 125},
-                                         {132, 140}, {150, 160}, {169, 160}, {189, 180}, {190, 200}, {250, 200}};
+    const std::pair<int, int> cases[] = {
+        {-5, 0},    {30, 0},    {31, 31},   {33, 31},   {34, 35},   {37, 35},   {42, 40},   {43, 45},
+        {52, 50},   {59, 56},   {60, 63},   {67, 63},   {68, 70},   {84, 80},   {85, 90},   {104, 100},
+        {105, 112}, {117, 125}, {132, 140}, {150, 160}, {169, 160}, {189, 180}, {190, 200}, {250, 200}};
     for (auto [in, out] : cases) {
         EXPECT_EQ(ScoreEngine::setTempo(in), out) << in;
         EXPECT_EQ(ScoreEngine::setTempo(out == 0 ? 0 : out), out == 0 ? 0 : out) << "snapped values stay";
@@ -88,12 +88,14 @@ struct TagCase {
 
 TEST(VolTempoCheck, LimitsAndReports) {
     const std::string volTail =
-        " in the highlighted place) is not acceptable.\n\nVolume-level must be between the range of 10 and 127.";
+        " in the highlighted place) is not acceptable.\n\nVolume-level must be between the range of 10 and "
+        "127.";
     const std::string tempoTail =
         " in the highlighted place) is not acceptable.\n\nTempo must be between the range of 30 and 190.";
     const std::string instrHead = "The code-value of the proposed Instrument (";
     const std::string instrTail =
-        " in the highlighted place) is not acceptable.\n\nAcceptable code-value must be between the range of 1 "
+        " in the highlighted place) is not acceptable.\n\nAcceptable code-value must be between the range of "
+        "1 "
         "and 128, and 16385 ans 16391.";
     const TagCase cases[] = {
         {"C,v+27vD,v-90vE", false, "", ""},
@@ -148,8 +150,9 @@ TEST(RingMsg, ShowsTheRingToneMessage) {
     ScoreEngine e(w);
     e.ringMsg();
     ASSERT_EQ(w.messages.size(), 1u);
-    EXPECT_EQ(w.messages[0],
-              "In 'Cellphone-Rings' mode chords, volume-changings, Tempo-variations and/or bars are not allowed.");
+    EXPECT_EQ(
+        w.messages[0],
+        "In 'Cellphone-Rings' mode chords, volume-changings, Tempo-variations and/or bars are not allowed.");
 }
 
 // ---- colouring
@@ -157,8 +160,8 @@ TEST(RingMsg, ShowsTheRingToneMessage) {
 TEST(ColorRuns, TagKindsAndBarMarks) {
     // C,v+10vD,i41iE,t+20tF,•G
     const std::u32string s = U"C,v+10vD,i41iE,t+20tF,\u2022G";
-    const std::vector<ColorRun> want{{9, 4, kInstrumentColor}, {2, 5, kVolumeColor}, {15, 5, kTempoColor},
-                                     {22, 1, kBarColor}};
+    const std::vector<ColorRun> want{
+        {9, 4, kInstrumentColor}, {2, 5, kVolumeColor}, {15, 5, kTempoColor}, {22, 1, kBarColor}};
     EXPECT_EQ(tagColorRuns(s), want);
 }
 
@@ -168,10 +171,11 @@ TEST(ColorRuns, EdgeCases) {
         std::vector<ColorRun> runs;
     };
     const Case cases[] = {
-        {U"\u2022C,\u2022D", {{3, 1, kBarColor}}},                       // the first character stays black
-        {U"C,\u2022\u2022D,\u2022E", {{2, 1, kBarColor}, {6, 1, kBarColor}}},  // the second of a pair stays black
-        {U"v+10C,i41iD", {{6, 4, kInstrumentColor}}},                     // unclosed volume tag: nothing red
-        {U"v+10C,v+20vD", {{0, 7, kVolumeColor}}},                        // pairs the unclosed v with the next
+        {U"\u2022C,\u2022D", {{3, 1, kBarColor}}},  // the first character stays black
+        {U"C,\u2022\u2022D,\u2022E",
+         {{2, 1, kBarColor}, {6, 1, kBarColor}}},      // the second of a pair stays black
+        {U"v+10C,i41iD", {{6, 4, kInstrumentColor}}},  // unclosed volume tag: nothing red
+        {U"v+10C,v+20vD", {{0, 7, kVolumeColor}}},     // pairs the unclosed v with the next
         {U"", {}},
     };
     for (const Case &c : cases) EXPECT_EQ(tagColorRuns(c.score), c.runs) << text::toUtf8(c.score);
@@ -223,7 +227,8 @@ TEST(NoteBarStatus, CountsBarsAndNotes) {
         EXPECT_EQ(noteBarStatus(c.score, c.caret, c.length, false, false, "Bar: ", "Note: "), c.want)
             << text::toUtf8(c.score) << " @" << c.caret;
     EXPECT_EQ(noteBarStatus(U"C,D", 2, 0, true, false, "Bar: ", "Note: "), "") << "playing";
-    EXPECT_EQ(noteBarStatus(U"C,D", 2, 0, true, true, "Bar: ", "Note: "), "Note: 2") << "debugger follows caret";
+    EXPECT_EQ(noteBarStatus(U"C,D", 2, 0, true, true, "Bar: ", "Note: "), "Note: 2")
+        << "debugger follows caret";
 }
 
 // ---- clean-up
@@ -403,11 +408,15 @@ TEST(GoToNote, PlacesOrSelectsTheToken) {
         bool force;
         int caret, length;
     };
-    const Case cases[] = {{3, true, 7, 1}, {2, true, 3, 3}, {2, false, 2, 0}, {1, true, 0, 1}, {5, true, -1, -1}};
+    const Case cases[] = {
+        {3, true, 7, 1}, {2, true, 3, 3}, {2, false, 2, 0}, {1, true, 0, 1}, {5, true, -1, -1}};
     for (const Case &c : cases) {
         FakeWindow w;
         w.force = c.force;
-        w.setScore("C,\xE2\x80\xA2" "D*E,F,G", 0);
+        w.setScore(
+            "C,\xE2\x80\xA2"
+            "D*E,F,G",
+            0);
         mPlayer p;
         p.goToNote(c.n, U"", true, w);
         if (c.caret < 0) {
