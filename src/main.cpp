@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsSet("SONARO_STARTUP_PROBE")) app.installEventFilter(&probe);
 
     FileTypes::init();
-    tidbits::gItalian = tidbits::kFile() == QLatin1String("Archivio");
+    tidbits::gItalian = tidbits::italianInUse();
     tidbits::btnStart = theStartBtn();
     tidbits::btnStop = theStop();
     mainWin *w = mainWin::instance();

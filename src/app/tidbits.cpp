@@ -8,6 +8,8 @@ QString text(const char *key, const QString &englishDefault) {
     return sonaro::texts::lookup(QString::fromLatin1(key), englishDefault);
 }
 
+bool italianInUse() { return kFile() == QLatin1String("Archivio"); }
+
 #define SONARO_TEXT(name, english) \
     QString name() { return text("tidbits." #name, QStringLiteral(english)); }
 

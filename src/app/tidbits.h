@@ -29,6 +29,9 @@ void playOther(int note, int instrument, int velocity, long long duration);
 // afresh at every call.
 QString text(const char *key, const QString &englishDefault);
 
+// Whether the Italian texts are in use: the File menu's title is "Archivio" (read at start-up into gItalian).
+bool italianInUse();
+
 // Menu titles.
 QString kFile();
 QString kEdit();

@@ -2,11 +2,13 @@
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
 #include "platform/fonts.h"
+#include "platform/texts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStyle>
 
 namespace {
@@ -27,7 +29,12 @@ QStringList captionsThatDoNotFit(mainWin &w) {
             const int indicator = pb->menu() ? pb->style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
             check(*c, QFontMetrics(pb->font()).horizontalAdvance(pb->text()) + indicator + 6, c->width(), pb->text());
         } else if (auto *b = dynamic_cast<QAbstractButton *>(c->widget()); b && !b->text().isEmpty()) {
-            check(*c, b->sizeHint().width(), c->width(), b->text());
+            // Check boxes and radio buttons: the indicator, its spacing and the caption.
+            const bool radio = dynamic_cast<QRadioButton *>(b) != nullptr;
+            const QStyle *st = b->style();
+            const int indicator = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b) +
+                                  st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+            check(*c, indicator + QFontMetrics(b->font()).horizontalAdvance(b->text()), c->width(), b->text());
         } else if (auto *g = dynamic_cast<QGroupBox *>(c->widget()); g && !g->title().isEmpty()) {
             check(*c, QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16, c->width(), g->title());
         } else if (auto *p = dynamic_cast<sonaro::PopupMenu *>(c.get())) {
@@ -60,7 +67,17 @@ QStringList captionsThatDoNotFit(mainWin &w) {
     return bad;
 }
 
-TEST(Captions, EveryCaptionFitsItsControlInTheLinuxFonts) {
+class Captions : public ::testing::TestWithParam<const char *> {
+protected:
+    void TearDown() override {
+        sonaro::texts::setLanguage("");
+        tidbits::gItalian = false;
+    }
+};
+
+TEST_P(Captions, EveryCaptionFitsItsControlInTheLinuxFonts) {
+    sonaro::texts::setLanguage(GetParam());
+    tidbits::gItalian = tidbits::italianInUse();
     mainWin *w = mainWin::instance();
     // The texts that the start-up and the base-note choices put into the controls.
     w->Label(14)->setText("d=16");
@@ -74,7 +91,9 @@ TEST(Captions, EveryCaptionFitsItsControlInTheLinuxFonts) {
     delete w;
 }
 
-TEST(Captions, TheSmallSystemFontIsTwoSmallerThanTheSystemFont) {
+INSTANTIATE_TEST_SUITE_P(Languages, Captions, ::testing::Values("en", "it"));
+
+TEST(Fonts, TheSmallSystemFontIsTwoSmallerThanTheSystemFont) {
     EXPECT_EQ(sonaro::fonts::systemFont().pixelSize() - sonaro::fonts::smallSystemFont().pixelSize(), 2);
     EXPECT_EQ(sonaro::fonts::controlFont("smallsystem", 0, false, false, false).pixelSize(),
               sonaro::fonts::smallSystemFont().pixelSize());

@@ -1,0 +1,171 @@
+// Windows and controls: lookup by name and index, edge locks, enclosing controls, mode timers.
+#include "platform/modetimer.h"
+#include "platform/widgets.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using namespace sonaro;
+
+namespace {
+
+template <class C>
+C *addAt(Window &w, const char *name, std::int32_t index, QRect r) {
+    auto c = std::make_unique<C>(w.content());
+    c->setIndex(index);
+    C *raw = w.add(std::move(c), QString::fromLatin1(name));
+    raw->setRect(r);
+    return raw;
+}
+
+TEST(Window, FindsControlsByNameAndIndexWithoutRegardToCase) {
+    Window w;
+    w.setContentSize(300, 200);
+    auto *a = addAt<StaticText>(w, "Label", 2, {0, 0, 10, 10});
+    auto *b = addAt<StaticText>(w, "label", 15, {0, 0, 10, 10});
+    auto *plain = addAt<Canvas>(w, "Canvas7", kNoIndex, {0, 0, 10, 10});
+    EXPECT_EQ(w.find("LABEL", 2), a);
+    EXPECT_EQ(w.find("Label", 15), b);
+    EXPECT_EQ(w.find("Label", 3), nullptr);
+    EXPECT_EQ(w.find("Label"), nullptr);  // an array is reached with an index
+    EXPECT_EQ(w.find("canvas7"), plain);
+    EXPECT_EQ(b->objectName(), "label(15)");
+    EXPECT_EQ(plain->objectName(), "Canvas7");
+}
+
+TEST(Window, EdgeLocksKeepDistancesToTheEdges) {
+    Window w;
+    w.setContentSize(300, 200);
+    auto *free = addAt<Canvas>(w, "free", kNoIndex, {10, 10, 20, 20});
+    auto *bottom = addAt<Canvas>(w, "bottom", kNoIndex, {10, 170, 20, 20});
+    bottom->lockBottom = true;
+    auto *all = addAt<Canvas>(w, "all", kNoIndex, {10, 40, 280, 100});
+    all->lockLeft = all->lockTop = all->lockRight = all->lockBottom = true;
+    auto *right = addAt<Canvas>(w, "right", kNoIndex, {250, 10, 20, 20});
+    right->lockRight = true;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(w.width() + 40, w.height() + 60);
+    QTRY_COMPARE(w.content()->size(), QSize(340, 260));
+    EXPECT_EQ(free->rect(), QRect(10, 10, 20, 20));
+    EXPECT_EQ(bottom->rect(), QRect(10, 230, 20, 20));
+    EXPECT_EQ(all->rect(), QRect(10, 40, 320, 160));
+    EXPECT_EQ(right->rect(), QRect(290, 10, 20, 20));
+    // A place set in code while the window is taller is kept through the next resize.
+    bottom->setTop(200);
+    w.resize(w.width(), w.height() - 60);
+    QTRY_COMPARE(w.content()->size(), QSize(340, 200));
+    EXPECT_EQ(bottom->top(), 140);
+}
+
+TEST(Window, ControlsMoveWithTheControlThatEnclosesThem) {
+    Window w;
+    w.setContentSize(300, 200);
+    auto *strip = addAt<Canvas>(w, "Canvas7", kNoIndex, {5, 50, 200, 30});
+    auto *inside = addAt<PopupMenu>(w, "BasePop", kNoIndex, {20, 55, 60, 20});
+    inside->setPropertyValue("initialparent", QStringLiteral("Canvas7"));
+    auto *outside = addAt<Canvas>(w, "other", kNoIndex, {20, 100, 10, 10});
+    strip->setTop(60);
+    EXPECT_EQ(inside->rect(), QRect(20, 65, 60, 20));
+    EXPECT_EQ(outside->top(), 100);
+}
+
+TEST(Window, WindowRecordSetsContentSizeAndLimits) {
+    Window w;
+    applyRecord(w, RecordWriter()
+                       .i("Width", 702)
+                       .i("Height", 482)
+                       .i("MinWidth", 702)
+                       .i("MinHeight", 482)
+                       .i("MaxWidth", 702)
+                       .i("MaxHeight", 32000)
+                       .s("Title", "Sonaro"));
+    EXPECT_EQ(w.content()->size(), QSize(702, 482));
+    EXPECT_EQ(w.content()->minimumSize(), QSize(702, 482));
+    EXPECT_EQ(w.content()->maximumSize(), QSize(702, 32000));
+    EXPECT_EQ(w.title(), "Sonaro");
+}
+
+TEST(ModeTimer, ModesOffSingleAndRepeating) {
+    ModeTimer t;
+    t.setPeriod(5);
+    int fired = 0;
+    t.install("Action", Control::Plain([&](Control &) { ++fired; }));
+    t.setMode(1);
+    QTRY_COMPARE(fired, 1);
+    EXPECT_EQ(t.mode(), 0);  // a single shot is over once it fired
+    QTest::qWait(30);
+    EXPECT_EQ(fired, 1);
+    t.setMode(2);
+    QTRY_VERIFY(fired >= 4);
+    t.setMode(0);
+    const int stopped = fired;
+    QTest::qWait(30);
+    EXPECT_EQ(fired, stopped);
+}
+
+TEST(ModeTimer, ARepeatingHandlerCanStopItsOwnTimer) {
+    ModeTimer t;
+    t.setPeriod(5);
+    int fired = 0;
+    t.install("Action", Control::Plain([&](Control &c) {
+                  if (++fired == 3) static_cast<ModeTimer &>(c).setMode(0);
+              }));
+    t.setMode(2);
+    QTRY_COMPARE(fired, 3);
+    QTest::qWait(30);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(t.install("Paint", Control::PaintFn{}));  // timers raise Action only
+}
+
+TEST(Controls, SettingAValueInCodeRunsTheChangeHandlerAsAUserChangeWould) {
+    PopupMenu p(nullptr);
+    p.addRow("a");
+    p.addRow("b");
+    Slider s(nullptr);
+    s.setRange(10, 127);
+    CheckBox c(nullptr);
+    QStringList seen;
+    p.install("Change", Control::Plain([&](Control &) { seen << QStringLiteral("pop %1").arg(p.listIndex()); }));
+    s.install("ValueChanged", Control::Plain([&](Control &) { seen << QStringLiteral("slider %1").arg(s.value()); }));
+    c.install("Action", Control::Plain([&](Control &) { seen << QStringLiteral("box %1").arg(c.value()); }));
+    p.setListIndex(1);
+    s.setValue(100);
+    s.setValue(100);  // no change, no handler
+    c.setValue(true);
+    EXPECT_EQ(seen, (QStringList{"pop 1", "slider 100", "box 1"}));
+}
+
+TEST(Controls, AClaimedPressGetsItsMouseUpAndAnUnclaimedOneDoesNot) {
+    Window w;
+    w.setContentSize(100, 100);
+    auto *claim = addAt<Canvas>(w, "claim", kNoIndex, {0, 0, 40, 40});
+    auto *pass = addAt<Canvas>(w, "pass", kNoIndex, {50, 0, 40, 40});
+    QStringList seen;
+    claim->install("MouseDown", Control::MouseDownFn([&](Control &, int, int) { return true; }));
+    claim->install("MouseUp", Control::MouseUpFn([&](Control &, int x, int y) { seen << QStringLiteral("up %1,%2").arg(x).arg(y); }));
+    pass->install("MouseDown", Control::MouseDownFn([&](Control &, int, int) { return false; }));
+    pass->install("MouseUp", Control::MouseUpFn([&](Control &, int, int) { seen << "pass up"; }));
+    QTest::mouseClick(claim, Qt::LeftButton, {}, QPoint(8, 9));
+    QTest::mouseClick(pass, Qt::LeftButton, {}, QPoint(8, 9));
+    EXPECT_EQ(seen, (QStringList{"up 8,9"}));
+}
+
+TEST(Controls, EditFieldLimitsItsTextAndReportsKeysWithClassicCodes) {
+    EditField f(nullptr);
+    applyRecord(f, RecordWriter().b("Multiline", false).i("LimitText", 3));
+    QStringList keys;
+    f.install("KeyDown", Control::KeyDownFn([&](Control &, const QString &k) {
+                  keys << QString::number(k.at(0).unicode());
+                  return k == " ";  // the space bar is consumed
+              }));
+    QTest::keyClicks(&f, "ab cde");
+    EXPECT_EQ(f.text(), "abc");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    QTest::keyClick(&f, Qt::Key_Left);
+    EXPECT_EQ(keys.mid(6), (QStringList{"27", "28"}));
+}
+
+}  // namespace
