@@ -1,15 +1,14 @@
 // Sonaro: starts the application and shows the main window.
-#include "app/filetypes.h"
-#include "app/pictures.h"
-#include "app/tidbits.h"
-#include "mainwindow/mainwin.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
-
 #include <cstdio>
+
+#include "app/filetypes.h"
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "mainwindow/mainwin.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void startWithoutPreferences(mainWin &w) {
 // For the start-up benchmark only: with SONARO_STARTUP_PROBE set, report the moment the main window
 // is first shown, with the resident memory then, and quit.
 class StartupProbe : public QObject {
-public:
+  public:
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::Expose && o->isWindowType()) {
             QFile status(QStringLiteral("/proc/self/status"));

@@ -1,7 +1,6 @@
 #include "app/filetypes.h"
 
 #include <QFileInfo>
-
 #include <memory>
 #include <vector>
 
@@ -45,7 +44,8 @@ const FileType *byName(const QString &name) {
 QString dialogFilter(const QString &names) {
     QStringList patterns;
     for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (const FileType *t = byName(n); t && !t->Extensions.isEmpty()) patterns << QLatin1Char('*') + t->Extensions;
+        if (const FileType *t = byName(n); t && !t->Extensions.isEmpty())
+            patterns << QLatin1Char('*') + t->Extensions;
     if (patterns.isEmpty()) return QStringLiteral("*");
     return QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
 }
@@ -53,7 +53,8 @@ QString dialogFilter(const QString &names) {
 bool matches(const QString &fileName, const QString &names) {
     for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const FileType *t = byName(n);
-        if (t && !t->Extensions.isEmpty() && fileName.endsWith(t->Extensions, Qt::CaseInsensitive)) return true;
+        if (t && !t->Extensions.isEmpty() && fileName.endsWith(t->Extensions, Qt::CaseInsensitive))
+            return true;
     }
     return false;
 }

@@ -1,8 +1,8 @@
 #include "app/menubar1.h"
 
-#include "app/tidbits.h"
-
 #include <QMenuBar>
+
+#include "app/tidbits.h"
 
 QMenuBar *makeMenuBar1(QWidget *parent) {
     auto *bar = new QMenuBar(parent);
@@ -11,9 +11,9 @@ QMenuBar *makeMenuBar1(QWidget *parent) {
     const struct {
         const char *name;
         QString title;
-    } menus[] = {{"FileMenu", tidbits::kFile()},       {"EditMenu", tidbits::kEdit()},
-                 {"sizeMenu", tidbits::kSize()},       {"HeadersMenu", QStringLiteral("Headers")},
-                 {"CustomTunes", tidbits::kCustom()},  {"winMenu", tidbits::kWindow()},
+    } menus[] = {{"FileMenu", tidbits::kFile()},      {"EditMenu", tidbits::kEdit()},
+                 {"sizeMenu", tidbits::kSize()},      {"HeadersMenu", QStringLiteral("Headers")},
+                 {"CustomTunes", tidbits::kCustom()}, {"winMenu", tidbits::kWindow()},
                  {"helpMenu", tidbits::kHelp()}};
     for (const auto &m : menus) bar->addMenu(m.title)->setObjectName(QLatin1String(m.name));
     bar->setNativeMenuBar(false);  // the bar sits inside the window

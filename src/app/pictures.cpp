@@ -16,18 +16,18 @@ struct Slot {
 // `whiteIsClear`: the picture draws white as see-through (all but three of them do).
 const sonaro::Picture *load(Slot &slot, const char *name, bool whiteIsClear) {
     if (!slot.picture) {
-        slot.picture = sonaro::loadPicture(folder() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"),
-                                           whiteIsClear);
+        slot.picture = sonaro::loadPicture(
+            folder() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"), whiteIsClear);
         if (slot.picture) ++reads;
     }
     return slot.picture.get();
 }
 }  // namespace
 
-#define SONARO_PICTURE(name, clear)              \
-    const sonaro::Picture *name() {              \
-        static Slot slot;                        \
-        return load(slot, #name, clear);         \
+#define SONARO_PICTURE(name, clear)      \
+    const sonaro::Picture *name() {      \
+        static Slot slot;                \
+        return load(slot, #name, clear); \
     }
 
 SONARO_PICTURE(app60, true)
@@ -52,6 +52,10 @@ SONARO_PICTURE(safeClrs, true)
 #undef SONARO_PICTURE
 
 namespace pictures {
-void setFolder(const QString &f) { folder() = f; }
-int filesRead() { return reads; }
+void setFolder(const QString &f) {
+    folder() = f;
+}
+int filesRead() {
+    return reads;
+}
 }  // namespace pictures

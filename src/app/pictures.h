@@ -3,9 +3,9 @@
 // A missing or unreadable file gives null, and the next call looks again.
 #pragma once
 
-#include "platform/picture.h"
-
 #include <QString>
+
+#include "platform/picture.h"
 
 const sonaro::Picture *app60();
 const sonaro::Picture *coloredA();

@@ -8,10 +8,14 @@ QString text(const char *key, const QString &englishDefault) {
     return sonaro::texts::lookup(QString::fromLatin1(key), englishDefault);
 }
 
-bool italianInUse() { return kFile() == QLatin1String("Archivio"); }
+bool italianInUse() {
+    return kFile() == QLatin1String("Archivio");
+}
 
-#define SONARO_TEXT(name, english) \
-    QString name() { return text("tidbits." #name, QStringLiteral(english)); }
+#define SONARO_TEXT(name, english)                              \
+    QString name() {                                            \
+        return text("tidbits." #name, QStringLiteral(english)); \
+    }
 
 SONARO_TEXT(kFile, "File")
 SONARO_TEXT(kEdit, "Edit")
@@ -68,33 +72,39 @@ SONARO_TEXT(kIfNotSave, "If you don’t save, your changes will be lost.")
 SONARO_TEXT(kUntitled, "Untitled")
 SONARO_TEXT(kMusic, "Music")
 SONARO_TEXT(kCellR, "RTTTL Ringtones")
-SONARO_TEXT(kAudacityFailed, "The application ‘Audacity’ could not be found.\rDo you want to locate the application?")
-SONARO_TEXT(kAudacityFaildedExpl,
-            "I you don’t have it, click the Download button, then --after downloading Audacity and the relevant "
-            "Lame MP3 library-- follow the instructions to install them.")
+SONARO_TEXT(kAudacityFailed,
+            "The application ‘Audacity’ could not be found.\rDo you want to locate the application?")
+SONARO_TEXT(
+    kAudacityFaildedExpl,
+    "I you don’t have it, click the Download button, then --after downloading Audacity and the relevant "
+    "Lame MP3 library-- follow the instructions to install them.")
 SONARO_TEXT(kLocate, "Locate")
 SONARO_TEXT(kDownload, "Download")
 SONARO_TEXT(kSelAudacity, "Select ‘Audacity’ application")
-SONARO_TEXT(kAudacityMsg,
-            "The helper application ‘Audacity’ has been launched: after clicking the ‘Record’ button in Audacity, "
-            "start playing an Sonaro music.\rAt the end, after clicking the ‘Stop’ button in Audacity and cutting "
-            "the dead parts at the beginning and end of the audio graphics, select an ‘Export as...’ menu in the "
-            "File menu of Audacity.")
-SONARO_TEXT(kAudacityExpl,
-            "After exporting from Audacity, to have the new file open in iTunes, select the ‘Match to iTunes’ menu "
-            "in the File menu of Sonaro.")
-SONARO_TEXT(kWireMsg,
-            "The helper application ‘WireTap’ has been launched: after clicking the ‘Record’ button in WireTap, "
-            "start playing an Sonaro music.")
+SONARO_TEXT(
+    kAudacityMsg,
+    "The helper application ‘Audacity’ has been launched: after clicking the ‘Record’ button in Audacity, "
+    "start playing an Sonaro music.\rAt the end, after clicking the ‘Stop’ button in Audacity and cutting "
+    "the dead parts at the beginning and end of the audio graphics, select an ‘Export as...’ menu in the "
+    "File menu of Audacity.")
+SONARO_TEXT(
+    kAudacityExpl,
+    "After exporting from Audacity, to have the new file open in iTunes, select the ‘Match to iTunes’ menu "
+    "in the File menu of Sonaro.")
+SONARO_TEXT(
+    kWireMsg,
+    "The helper application ‘WireTap’ has been launched: after clicking the ‘Record’ button in WireTap, "
+    "start playing an Sonaro music.")
 SONARO_TEXT(kSet4iTunes, "Select the Audacity audio-file to be opened by iTunes.")
-SONARO_TEXT(instrList,
-            "Grand Piano,Bright Piano,Electric Piano,Honky-tonk Piano,Rhodes Piano,Chorused Piano,Harpsichord,"
-            "Celesta,Glockenspiel,Vibraphone,Marimba,Xylophone,Tubular Bells,Dulcimeter,Percussive Organ,Rock Organ,"
-            "Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz Guitar,Electric Bass "
-            "Fingered,Electric Bass Picked,Violin,Viola,Cello,Contrabass,Tremolo Strings,Pizzicato Strings,Harp,"
-            "Timpani,Strings (1),Strings (2),Strings (3),Aah Chorus,Ooh Chorus,Orchestra Hit,Trumpet,Trombone,"
-            "Tuba,French Horn,Brass Section,Soprano Sax,Alto Sax,Tenor Sax,Baritone Sax,Oboe,English Horn,"
-            "Bassoon,Clarinet,Flute,Bambu Flute,Sitar")
+SONARO_TEXT(
+    instrList,
+    "Grand Piano,Bright Piano,Electric Piano,Honky-tonk Piano,Rhodes Piano,Chorused Piano,Harpsichord,"
+    "Celesta,Glockenspiel,Vibraphone,Marimba,Xylophone,Tubular Bells,Dulcimeter,Percussive Organ,Rock Organ,"
+    "Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz Guitar,Electric Bass "
+    "Fingered,Electric Bass Picked,Violin,Viola,Cello,Contrabass,Tremolo Strings,Pizzicato Strings,Harp,"
+    "Timpani,Strings (1),Strings (2),Strings (3),Aah Chorus,Ooh Chorus,Orchestra Hit,Trumpet,Trombone,"
+    "Tuba,French Horn,Brass Section,Soprano Sax,Alto Sax,Tenor Sax,Baritone Sax,Oboe,English Horn,"
+    "Bassoon,Clarinet,Flute,Bambu Flute,Sitar")
 
 #undef SONARO_TEXT
 

@@ -1,10 +1,10 @@
 // The shared state of the program, its preference globals and the texts of the shared module.
 #pragma once
 
+#include <QString>
+
 #include "platform/layoutrecord.h"
 #include "platform/picture.h"
-
-#include <QString>
 
 namespace tidbits {
 

@@ -1,9 +1,9 @@
 #include "mainwindow/layoutbuilder.h"
 
+#include <cstring>
+
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
-
-#include <cstring>
 
 namespace sonaro {
 
@@ -40,14 +40,18 @@ QStringList buildControls(Window &w, const std::vector<ControlSpec> &specs, cons
         Control *c = w.find(s.name, s.index);
         // 6: picture; 7: help tag, then caption or text.
         if (s.picture) {
-            if (auto *cv = dynamic_cast<Canvas *>(c)) cv->setBackdrop(s.picture());
-            else if (auto *bb = dynamic_cast<BevelButton *>(c)) bb->setIcon(s.picture());
+            if (auto *cv = dynamic_cast<Canvas *>(c))
+                cv->setBackdrop(s.picture());
+            else if (auto *bb = dynamic_cast<BevelButton *>(c))
+                bb->setIcon(s.picture());
         }
         if (s.helpTag) c->setHelpTag(s.helpTag());
         if (s.caption) {
             const QString t = s.caption();
-            if (auto *st = dynamic_cast<StaticText *>(c)) st->setText(t);
-            else c->setPropertyValue(QStringLiteral("caption"), t);
+            if (auto *st = dynamic_cast<StaticText *>(c))
+                st->setText(t);
+            else
+                c->setPropertyValue(QStringLiteral("caption"), t);
         }
         // 8: the layout record.
         if (applyRecord(*c, s.record) != RecordError::None)
@@ -59,7 +63,8 @@ QStringList buildControls(Window &w, const std::vector<ControlSpec> &specs, cons
                 missing << QLatin1String(handlerName);
                 continue;
             }
-            const bool ok = std::visit([&](const auto &fn) { return c->install(QLatin1String(event), fn); }, *it);
+            const bool ok =
+                std::visit([&](const auto &fn) { return c->install(QLatin1String(event), fn); }, *it);
             if (!ok) missing << QStringLiteral("%1 on %2").arg(QLatin1String(event), c->qualifiedName());
         }
     }

@@ -3,18 +3,17 @@
 // handlers for its events. Nothing is placed by hand.
 #pragma once
 
-#include "platform/control.h"
-#include "platform/picture.h"
-#include "platform/window.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
+
+#include "platform/control.h"
+#include "platform/picture.h"
+#include "platform/window.h"
 
 namespace sonaro {
 

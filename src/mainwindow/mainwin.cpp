@@ -1,17 +1,17 @@
 #include "mainwindow/mainwin.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStandardPaths>
+
 #include "app/menubar1.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "engine/mplayer.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-
-#include <QApplication>
-#include <QFontMetrics>
-#include <QMenuBar>
-#include <QPainter>
-#include <QStandardPaths>
 
 using sonaro::Canvas;
 using sonaro::Control;
@@ -29,7 +29,9 @@ mainWin *mainWin::instance() {
     return theOne;
 }
 
-bool mainWin::exists() { return theOne != nullptr; }
+bool mainWin::exists() {
+    return theOne != nullptr;
+}
 
 mainWin::mainWin() : player_(std::make_unique<mPlayer>()) {
     // Closing the window ends it; the next reference makes a new one.
@@ -51,9 +53,21 @@ mainWin::~mainWin() {
 void mainWin::Layout() {
     setMenuBar(makeMenuBar1(this));
     sonaro::RecordWriter r;
-    r.i("Placement", 2).i("Width", 702).i("Height", 482).i("MinWidth", 702).i("MinHeight", 482).i("MaxWidth", 702);
-    r.i("MaxHeight", 32000).i("Frame", 9).b("Composite", true).b("HasBackColor", false).c("BackColor", 0xFFFBE0);
-    r.s("Title", QStringLiteral("Sonaro")).b("Visible", false).b("FullScreen", false).b("MenuBarVisible", true);
+    r.i("Placement", 2)
+        .i("Width", 702)
+        .i("Height", 482)
+        .i("MinWidth", 702)
+        .i("MinHeight", 482)
+        .i("MaxWidth", 702);
+    r.i("MaxHeight", 32000)
+        .i("Frame", 9)
+        .b("Composite", true)
+        .b("HasBackColor", false)
+        .c("BackColor", 0xFFFBE0);
+    r.s("Title", QStringLiteral("Sonaro"))
+        .b("Visible", false)
+        .b("FullScreen", false)
+        .b("MenuBarVisible", true);
     r.b("CloseButton", true).b("Resizeable", true).b("LiveResize", true).b("MaximizeButton", false);
     r.b("MinimizeButton", true).i("MacProcID", 0);
     sonaro::applyRecord(*this, r);
@@ -62,13 +76,17 @@ void mainWin::Layout() {
 void mainWin::CreateControls() {
     const auto extra = [this](const char *cls, QWidget *content) -> std::unique_ptr<Control> {
         const QLatin1String c(cls);
-        if (c == QLatin1String("Label")) return std::make_unique<sonaro::StaticText>(content, "mainWin.Label");
-        if (c == QLatin1String("Statics")) return std::make_unique<sonaro::StaticText>(content, "mainWin.Statics");
-        if (c == QLatin1String("targetBtn")) return std::make_unique<sonaro::RadioButton>(content, "mainWin.targetBtn");
+        if (c == QLatin1String("Label"))
+            return std::make_unique<sonaro::StaticText>(content, "mainWin.Label");
+        if (c == QLatin1String("Statics"))
+            return std::make_unique<sonaro::StaticText>(content, "mainWin.Statics");
+        if (c == QLatin1String("targetBtn"))
+            return std::make_unique<sonaro::RadioButton>(content, "mainWin.targetBtn");
         if (c == QLatin1String("can")) return std::make_unique<sonaro::Rectangle>(content, "mainWin.can");
         if (c == QLatin1String("mPlayer")) {
             auto p = std::make_unique<sonaro::ObjectControl>("mPlayer");
-            p->declareInteger(QStringLiteral("instrument"), [this](std::int32_t v) { player_->instrument = v; });
+            p->declareInteger(QStringLiteral("instrument"),
+                              [this](std::int32_t v) { player_->instrument = v; });
             return p;
         }
         return nullptr;
@@ -93,7 +111,9 @@ void mainWin::resized() {
     timer("TimerResize")->setMode(1);
 }
 
-bool mainWin::scoreEmpty() const { return EditField1()->text().isEmpty(); }
+bool mainWin::scoreEmpty() const {
+    return EditField1()->text().isEmpty();
+}
 
 // ---- helpers ----
 
@@ -107,7 +127,8 @@ void mainWin::enableDisable(bool enable) {
     EditField1()->setEnabled(enable);
     helperBox()->setEnabled(enable);
     popup("BasePop")->setEnabled(false);
-    for (const char *n : {"pauseBtn", "volPop", "tempoPop", "instrPop"}) find(QLatin1String(n))->setEnabled(enable);
+    for (const char *n : {"pauseBtn", "volPop", "tempoPop", "instrPop"})
+        find(QLatin1String(n))->setEnabled(enable);
     const bool debugging = debugBox()->value();
     PlayBtn()->setEnabled(debugging ? EditField1()->selLength() < 1 : enable);
     canvas("Canvas2")->setBackdrop(speakerOffDisabled());
@@ -117,7 +138,8 @@ void mainWin::enableDisable(bool enable) {
     canvas("Canvas9")->setBackdrop(keybrdDisabled());
     canvas("Canvas10")->setBackdrop(metroDisabled());
     canvas("Canvas11")->setBackdrop(keybrdDisabled());
-    for (const char *n : {"colorBtn", "testBtn", "jollyRect", "ChordBtn", "BarBtn"}) find(QLatin1String(n))->setEnabled(false);
+    for (const char *n : {"colorBtn", "testBtn", "jollyRect", "ChordBtn", "BarBtn"})
+        find(QLatin1String(n))->setEnabled(false);
     if (enable) {
         const bool tags = score.contains(QLatin1Char('i')) || score.contains(QLatin1Char('v')) ||
                           score.contains(QLatin1Char('t')) || score.contains(QChar(0x2022));
@@ -132,7 +154,8 @@ void mainWin::enableDisable(bool enable) {
         if (targetBtn(0)->value()) {
             const bool comma = score.contains(QLatin1Char(','));
             canvas("ChordBtn")->setEnabled(!score.isEmpty());
-            for (const char *n : {"BarBtn", "volPop", "tempoPop", "instrPop"}) find(QLatin1String(n))->setEnabled(comma);
+            for (const char *n : {"BarBtn", "volPop", "tempoPop", "instrPop"})
+                find(QLatin1String(n))->setEnabled(comma);
             if (comma) {
                 canvas("Canvas2")->setBackdrop(speakerOff());
                 canvas("Canvas8")->setBackdrop(metro());
@@ -197,9 +220,13 @@ void mainWin::dehighlighAll() {
     resetCan();
 }
 
-void mainWin::forceDehighlight() { resetCan(); }
+void mainWin::forceDehighlight() {
+    resetCan();
+}
 
-void mainWin::setBtnCaptions() { timer("TimerBtnEnable")->setMode(1); }
+void mainWin::setBtnCaptions() {
+    timer("TimerBtnEnable")->setMode(1);
+}
 
 void mainWin::addDrumKit(sonaro::PopupMenu *p) {
     p->addSeparator();
@@ -249,11 +276,21 @@ void mainWin::drawFace(QPainter &g, const Control &c) {
 
 sonaro::HandlerTable mainWin::handlerTable() {
     sonaro::HandlerTable t;
-    const auto plain = [&t](const char *name, Control::Plain fn) { t.insert(QLatin1String(name), std::move(fn)); };
-    const auto down = [&t](const char *name, Control::MouseDownFn fn) { t.insert(QLatin1String(name), std::move(fn)); };
-    const auto up = [&t](const char *name, Control::MouseUpFn fn) { t.insert(QLatin1String(name), std::move(fn)); };
-    const auto key = [&t](const char *name, Control::KeyDownFn fn) { t.insert(QLatin1String(name), std::move(fn)); };
-    const auto paint = [&t](const char *name, Control::PaintFn fn) { t.insert(QLatin1String(name), std::move(fn)); };
+    const auto plain = [&t](const char *name, Control::Plain fn) {
+        t.insert(QLatin1String(name), std::move(fn));
+    };
+    const auto down = [&t](const char *name, Control::MouseDownFn fn) {
+        t.insert(QLatin1String(name), std::move(fn));
+    };
+    const auto up = [&t](const char *name, Control::MouseUpFn fn) {
+        t.insert(QLatin1String(name), std::move(fn));
+    };
+    const auto key = [&t](const char *name, Control::KeyDownFn fn) {
+        t.insert(QLatin1String(name), std::move(fn));
+    };
+    const auto paint = [&t](const char *name, Control::PaintFn fn) {
+        t.insert(QLatin1String(name), std::move(fn));
+    };
     const auto nothing = [](Control &) {};
     const auto letPass = [](Control &, int, int) { return false; };
     const auto noUp = [](Control &, int, int) {};
@@ -280,7 +317,8 @@ sonaro::HandlerTable mainWin::handlerTable() {
         for (qsizetype i = 0; i < names.size() && i < programs.size(); ++i) p.addRow(names[i], programs[i]);
         addDrumKit(&p);
     });
-    plain("PlayBtn_Open", [](Control &c) { static_cast<sonaro::BevelButton &>(c).setIcon(tidbits::btnStart); });
+    plain("PlayBtn_Open",
+          [](Control &c) { static_cast<sonaro::BevelButton &>(c).setIcon(tidbits::btnStart); });
     plain("debugBox_Open", [](Control &c) {
         if (tidbits::gItalian) c.setRect(QRect(c.left() - 10, c.top(), c.width() + 10, c.height()));
     });
@@ -294,7 +332,8 @@ sonaro::HandlerTable mainWin::handlerTable() {
     });
     plain("EditField1_Open", [this](Control &c) { editW = c.width(); });
     plain("can_Open", [](Control &c) {
-        if (tidbits::pColor && c.index() == 33) static_cast<sonaro::Rectangle &>(c).setFillColor(tidbits::theAclr);
+        if (tidbits::pColor && c.index() == 33)
+            static_cast<sonaro::Rectangle &>(c).setFillColor(tidbits::theAclr);
     });
     plain("DebugMenu_Open", [](Control &c) {
         auto &b = static_cast<sonaro::BevelButton &>(c);
@@ -337,7 +376,8 @@ sonaro::HandlerTable mainWin::handlerTable() {
         const QString t = kUsual();
         g.drawText((w - QFontMetrics(f).horizontalAdvance(t)) / 2, 10, t);
     });
-    for (const char *n : {"testBtn_Paint", "jollyRect_Paint", "ChordBtn_Paint", "BarBtn_Paint", "pauseBtn_Paint"})
+    for (const char *n :
+         {"testBtn_Paint", "jollyRect_Paint", "ChordBtn_Paint", "BarBtn_Paint", "pauseBtn_Paint"})
         paint(n, [this](Control &c, QPainter &g) { drawFace(g, c); });
 
     // Timers.
@@ -351,7 +391,8 @@ sonaro::HandlerTable mainWin::handlerTable() {
             canvas("testBtn")->setEnabled(false);
             canvas("jollyRect")->setEnabled(false);
         }
-        const QString captions[] = {kInsBar(), kChordZ(), QStringLiteral("Test (X)"), kExtraKeys(), kInsPause()};
+        const QString captions[] = {kInsBar(), kChordZ(), QStringLiteral("Test (X)"), kExtraKeys(),
+                                    kInsPause()};
         for (int i = 0; i < 5; ++i) {
             Canvas *b = canvas(kToolButtons[i]);
             toggleClr(b, b->enabled() ? kNormalFace : kDisabledFace, captions[i]);
@@ -359,24 +400,26 @@ sonaro::HandlerTable mainWin::handlerTable() {
     });
 
     // Bound now; their work comes with note entry, the key filter, the pop-ups and playback.
-    for (const char *n : {"BasePop_Change", "volPop_MouseExit", "volPop_MouseEnter", "volPop_Change", "tempoPop_MouseExit",
-                          "tempoPop_MouseEnter", "tempoPop_Change", "instrPop_MouseEnter", "instrPop_MouseExit",
-                          "instrPop_Change", "PlayBtn_Action", "instrumPop_Change",
-                          "helperBox_Action", "colorBtn_Action", "EditField1_TextChange", "EditField1_GotFocus",
-                          "EditField1_SelChange", "TitleFld_TextChange", "TitleFld_SelChange", "Statics_MouseExit",
-                          "Statics_MouseEnter", "TimerDebug_Action", "TimerTempo_Action", "Timer4_Action",
-                          "TimerChord_Action", "TimerTest_Action", "TimerResult_Action", "ChordBtn_MouseEnter",
-                          "TimerForceRefr_Action"})
+    for (const char *n :
+         {"BasePop_Change",       "volPop_MouseExit",    "volPop_MouseEnter",     "volPop_Change",
+          "tempoPop_MouseExit",   "tempoPop_MouseEnter", "tempoPop_Change",       "instrPop_MouseEnter",
+          "instrPop_MouseExit",   "instrPop_Change",     "PlayBtn_Action",        "instrumPop_Change",
+          "helperBox_Action",     "colorBtn_Action",     "EditField1_TextChange", "EditField1_GotFocus",
+          "EditField1_SelChange", "TitleFld_TextChange", "TitleFld_SelChange",    "Statics_MouseExit",
+          "Statics_MouseEnter",   "TimerDebug_Action",   "TimerTempo_Action",     "Timer4_Action",
+          "TimerChord_Action",    "TimerTest_Action",    "TimerResult_Action",    "ChordBtn_MouseEnter",
+          "TimerForceRefr_Action"})
         plain(n, nothing);
-    for (const char *n : {"BasePop_MouseDown", "volPop_MouseDown", "tempoPop_MouseDown", "instrPop_MouseDown",
-                          "PlayBtn_MouseDown", "VolSlider_MouseDown", "tempoSlider_MouseDown", "instrumPop_MouseDown",
-                          "targetBtn_MouseDown", "helperBox_MouseDown", "debugBox_MouseDown", "EditField1_MouseDown",
-                          "TitleFld_MouseDown", "Statics_MouseDown", "testBtn_MouseDown", "jollyRect_MouseDown",
-                          "ChordBtn_MouseDown", "BarBtn_MouseDown", "pauseBtn_MouseDown", "can_MouseDown",
-                          "DebugMenu_MouseDown"})
+    for (const char *n :
+         {"BasePop_MouseDown",   "volPop_MouseDown",    "tempoPop_MouseDown",    "instrPop_MouseDown",
+          "PlayBtn_MouseDown",   "VolSlider_MouseDown", "tempoSlider_MouseDown", "instrumPop_MouseDown",
+          "targetBtn_MouseDown", "helperBox_MouseDown", "debugBox_MouseDown",    "EditField1_MouseDown",
+          "TitleFld_MouseDown",  "Statics_MouseDown",   "testBtn_MouseDown",     "jollyRect_MouseDown",
+          "ChordBtn_MouseDown",  "BarBtn_MouseDown",    "pauseBtn_MouseDown",    "can_MouseDown",
+          "DebugMenu_MouseDown"})
         down(n, letPass);
-    for (const char *n : {"Statics_MouseUp", "testBtn_MouseUp", "jollyRect_MouseUp", "ChordBtn_MouseUp", "BarBtn_MouseUp",
-                          "pauseBtn_MouseUp", "can_MouseUp"})
+    for (const char *n : {"Statics_MouseUp", "testBtn_MouseUp", "jollyRect_MouseUp", "ChordBtn_MouseUp",
+                          "BarBtn_MouseUp", "pauseBtn_MouseUp", "can_MouseUp"})
         up(n, noUp);
     for (const char *n : {"EditField1_KeyDown", "TitleFld_KeyDown"})
         key(n, [](Control &, const QString &) { return false; });

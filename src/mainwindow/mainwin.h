@@ -2,21 +2,20 @@
 // status line, the timers and the player control, all made from layout records.
 #pragma once
 
+#include <QString>
+#include <map>
+#include <memory>
+
 #include "mainwindow/layoutbuilder.h"
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
-
-#include <QString>
-
-#include <map>
-#include <memory>
 
 class mPlayer;
 class QPainter;
 
 class mainWin : public sonaro::Window {
     Q_OBJECT
-public:
+  public:
     // The one main window, made on first reference.
     static mainWin *instance();
     // Whether the main window exists now (without making it).
@@ -25,12 +24,20 @@ public:
 
     // ---- controls, reached by name (and index) ----
     sonaro::StaticText *Label(int i) const { return findAs<sonaro::StaticText>(QStringLiteral("Label"), i); }
-    sonaro::StaticText *Statics(int i) const { return findAs<sonaro::StaticText>(QStringLiteral("Statics"), i); }
+    sonaro::StaticText *Statics(int i) const {
+        return findAs<sonaro::StaticText>(QStringLiteral("Statics"), i);
+    }
     sonaro::Rectangle *can(int i) const { return findAs<sonaro::Rectangle>(QStringLiteral("can"), i); }
-    sonaro::RadioButton *targetBtn(int i) const { return findAs<sonaro::RadioButton>(QStringLiteral("targetBtn"), i); }
+    sonaro::RadioButton *targetBtn(int i) const {
+        return findAs<sonaro::RadioButton>(QStringLiteral("targetBtn"), i);
+    }
     sonaro::Canvas *canvas(const char *name) const { return findAs<sonaro::Canvas>(QLatin1String(name)); }
-    sonaro::PopupMenu *popup(const char *name) const { return findAs<sonaro::PopupMenu>(QLatin1String(name)); }
-    sonaro::ModeTimer *timer(const char *name) const { return findAs<sonaro::ModeTimer>(QLatin1String(name)); }
+    sonaro::PopupMenu *popup(const char *name) const {
+        return findAs<sonaro::PopupMenu>(QLatin1String(name));
+    }
+    sonaro::ModeTimer *timer(const char *name) const {
+        return findAs<sonaro::ModeTimer>(QLatin1String(name));
+    }
     sonaro::EditField *EditField1() const { return findAs<sonaro::EditField>(QStringLiteral("EditField1")); }
     sonaro::EditField *TitleFld() const { return findAs<sonaro::EditField>(QStringLiteral("TitleFld")); }
     sonaro::Slider *VolSlider() const { return findAs<sonaro::Slider>(QStringLiteral("VolSlider")); }
@@ -39,7 +46,9 @@ public:
     sonaro::CheckBox *helperBox() const { return findAs<sonaro::CheckBox>(QStringLiteral("helperBox")); }
     sonaro::BevelButton *PlayBtn() const { return findAs<sonaro::BevelButton>(QStringLiteral("PlayBtn")); }
     sonaro::BevelButton *colorBtn() const { return findAs<sonaro::BevelButton>(QStringLiteral("colorBtn")); }
-    sonaro::BevelButton *DebugMenu() const { return findAs<sonaro::BevelButton>(QStringLiteral("DebugMenu")); }
+    sonaro::BevelButton *DebugMenu() const {
+        return findAs<sonaro::BevelButton>(QStringLiteral("DebugMenu"));
+    }
     sonaro::StaticText *ResultFld() const { return findAs<sonaro::StaticText>(QStringLiteral("ResultFld")); }
     mPlayer &thePlayer() const { return *player_; }
 
@@ -120,10 +129,10 @@ public:
     // Binding names that could not be made when the window was built (empty when all were).
     const QStringList &unboundNames() const { return unbound_; }
 
-protected:
+  protected:
     void resized() override;
 
-private:
+  private:
     mainWin();
     void Layout();
     void CreateControls();

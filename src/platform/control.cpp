@@ -1,14 +1,14 @@
 #include "platform/control.h"
 
+#include <QWidget>
+
 #include "platform/fonts.h"
 #include "platform/window.h"
-
-#include <QWidget>
 
 namespace sonaro {
 
 namespace {
-const char *const kPlainEvents[] = {"open",      "action",  "change",   "valuechanged", "textchange",
+const char *const kPlainEvents[] = {"open",      "action",   "change",     "valuechanged", "textchange",
                                     "selchange", "gotfocus", "mouseenter", "mouseexit"};
 
 bool isPlainEvent(const QString &lower) {
@@ -39,7 +39,9 @@ void Control::attach(Window *w, const QString &name) {
     }
 }
 
-bool Control::eventSupported(const QString &) const { return true; }
+bool Control::eventSupported(const QString &) const {
+    return true;
+}
 
 bool Control::install(const QString &event, Plain fn) {
     const QString e = event.toLower();
@@ -56,21 +58,24 @@ bool Control::install(const QString &event, Plain fn) {
 }
 
 bool Control::install(const QString &event, MouseDownFn fn) {
-    if (event.toLower() != QLatin1String("mousedown") || !eventSupported(QStringLiteral("mousedown"))) return false;
+    if (event.toLower() != QLatin1String("mousedown") || !eventSupported(QStringLiteral("mousedown")))
+        return false;
     mouseDown_ = std::move(fn);
     helpTagChanged();
     return true;
 }
 
 bool Control::install(const QString &event, MouseUpFn fn) {
-    if (event.toLower() != QLatin1String("mouseup") || !eventSupported(QStringLiteral("mouseup"))) return false;
+    if (event.toLower() != QLatin1String("mouseup") || !eventSupported(QStringLiteral("mouseup")))
+        return false;
     mouseUp_ = std::move(fn);
     helpTagChanged();
     return true;
 }
 
 bool Control::install(const QString &event, KeyDownFn fn) {
-    if (event.toLower() != QLatin1String("keydown") || !eventSupported(QStringLiteral("keydown"))) return false;
+    if (event.toLower() != QLatin1String("keydown") || !eventSupported(QStringLiteral("keydown")))
+        return false;
     keyDown_ = std::move(fn);
     return true;
 }
@@ -102,11 +107,15 @@ void Control::raise(const QString &event) {
         }
 }
 
-bool Control::raiseMouseDown(int x, int y) { return mouseDown_ ? mouseDown_(*this, x, y) : false; }
+bool Control::raiseMouseDown(int x, int y) {
+    return mouseDown_ ? mouseDown_(*this, x, y) : false;
+}
 void Control::raiseMouseUp(int x, int y) {
     if (mouseUp_) mouseUp_(*this, x, y);
 }
-bool Control::raiseKeyDown(const QString &key) { return keyDown_ ? keyDown_(*this, key) : false; }
+bool Control::raiseKeyDown(const QString &key) {
+    return keyDown_ ? keyDown_(*this, key) : false;
+}
 void Control::raisePaint(QPainter &g) {
     if (paint_) paint_(*this, g);
 }
@@ -121,10 +130,14 @@ void Control::relayout() {
     if (!w || !window_) return;
     const QSize d = window_->sizeDelta();
     QRect r = base_;
-    if (lockLeft && lockRight) r.setWidth(r.width() + d.width());
-    else if (lockRight) r.moveLeft(r.left() + d.width());
-    if (lockTop && lockBottom) r.setHeight(r.height() + d.height());
-    else if (lockBottom) r.moveTop(r.top() + d.height());
+    if (lockLeft && lockRight)
+        r.setWidth(r.width() + d.width());
+    else if (lockRight)
+        r.moveLeft(r.left() + d.width());
+    if (lockTop && lockBottom)
+        r.setHeight(r.height() + d.height());
+    else if (lockBottom)
+        r.moveTop(r.top() + d.height());
     w->setGeometry(r);
 }
 
@@ -134,20 +147,32 @@ void Control::setRect(const QRect &actual) {
     const QRect before = w->geometry();
     const QSize d = window_ ? window_->sizeDelta() : QSize(0, 0);
     QRect b = actual;
-    if (lockLeft && lockRight) b.setWidth(actual.width() - d.width());
-    else if (lockRight) b.moveLeft(actual.left() - d.width());
-    if (lockTop && lockBottom) b.setHeight(actual.height() - d.height());
-    else if (lockBottom) b.moveTop(actual.top() - d.height());
+    if (lockLeft && lockRight)
+        b.setWidth(actual.width() - d.width());
+    else if (lockRight)
+        b.moveLeft(actual.left() - d.width());
+    if (lockTop && lockBottom)
+        b.setHeight(actual.height() - d.height());
+    else if (lockBottom)
+        b.moveTop(actual.top() - d.height());
     base_ = b;
     w->setGeometry(actual);
     if (window_ && !name_.isEmpty() && (before.topLeft() != actual.topLeft()))
         window_->moveEnclosed(name_, actual.left() - before.left(), actual.top() - before.top());
 }
 
-void Control::setLeft(int v) { setRect(QRect(v, top(), width(), height())); }
-void Control::setTop(int v) { setRect(QRect(left(), v, width(), height())); }
-void Control::setWidth(int v) { setRect(QRect(left(), top(), v, height())); }
-void Control::setHeight(int v) { setRect(QRect(left(), top(), width(), v)); }
+void Control::setLeft(int v) {
+    setRect(QRect(v, top(), width(), height()));
+}
+void Control::setTop(int v) {
+    setRect(QRect(left(), v, width(), height()));
+}
+void Control::setWidth(int v) {
+    setRect(QRect(left(), top(), v, height()));
+}
+void Control::setHeight(int v) {
+    setRect(QRect(left(), top(), width(), v));
+}
 
 bool Control::visible() const {
     const QWidget *w = widget();
@@ -170,7 +195,9 @@ void Control::setHelpTag(const QString &t) {
         // Help tags are plain text with CR line breaks.
         QString tip = t;
         tip.replace(QChar(13), QChar(10));
-        w->setToolTip(tip.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped().replace('\n', "<br>")));
+        w->setToolTip(tip.isEmpty()
+                          ? QString()
+                          : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped().replace('\n', "<br>")));
     }
     helpTagChanged();
 }
@@ -205,7 +232,8 @@ void Control::applyFont() {
 
 std::optional<PropType> Control::propertyType(const QString &n) const {
     using P = PropType;
-    if (auto t = lookup<P>(n, {{"name", P::String}, {"index", P::Integer}, {"tabpanelindex", P::Integer}})) return t;
+    if (auto t = lookup<P>(n, {{"name", P::String}, {"index", P::Integer}, {"tabpanelindex", P::Integer}}))
+        return t;
     if (widget()) {
         if (auto t = lookup<P>(n, {{"left", P::Integer},
                                    {"top", P::Integer},

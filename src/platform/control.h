@@ -2,14 +2,13 @@
 // from layout records, their edge locks and their events.
 #pragma once
 
-#include "platform/layoutrecord.h"
-
 #include <QFont>
 #include <QRect>
 #include <QString>
-
 #include <functional>
 #include <optional>
+
+#include "platform/layoutrecord.h"
 
 class QPainter;
 class QWidget;
@@ -22,7 +21,7 @@ class Window;
 // "TextChange", "SelChange", "GotFocus", "MouseEnter", "MouseExit" (no arguments), "MouseDown"
 // (x, y; True claims the press), "MouseUp" (x, y), "KeyDown" (key; True consumes it), "Paint".
 class Control : public PropertyTarget {
-public:
+  public:
     using Plain = std::function<void(Control &)>;
     using MouseDownFn = std::function<bool(Control &, int, int)>;
     using MouseUpFn = std::function<void(Control &, int, int)>;
@@ -61,7 +60,9 @@ public:
     bool raiseKeyDown(const QString &key);
     void raisePaint(QPainter &g);
     bool handles(const QString &event) const;
-    bool handlesMouse() const { return mouseDown_ || mouseUp_ || handles("MouseEnter") || handles("MouseExit"); }
+    bool handlesMouse() const {
+        return mouseDown_ || mouseUp_ || handles("MouseEnter") || handles("MouseExit");
+    }
 
     // Place in content coordinates, kept through the window's edge locks.
     int left() const { return rect().left(); }
@@ -108,7 +109,7 @@ public:
     void setIndex(std::int32_t i) { index_ = i; }
     void attach(Window *w, const QString &name);
 
-protected:
+  protected:
     virtual bool hasText() const { return false; }
     virtual std::optional<PropType> ownPropertyType(const QString &) const { return std::nullopt; }
     virtual void setOwnProperty(const QString &, const PropValue &) {}
@@ -116,7 +117,7 @@ protected:
     virtual void helpTagChanged() {}
     virtual bool eventSupported(const QString &event) const;
 
-private:
+  private:
     void applyFont();
     struct FontSpec {
         QString family = QStringLiteral("smallSystem");

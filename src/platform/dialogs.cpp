@@ -12,7 +12,9 @@ std::unique_ptr<Dialogs> &current() {
     static std::unique_ptr<Dialogs> d;
     return d;
 }
-QString lines(QString t) { return t.replace(QChar(13), QChar(10)); }
+QString lines(QString t) {
+    return t.replace(QChar(13), QChar(10));
+}
 }  // namespace
 
 Dialogs &dialogs() {
@@ -30,16 +32,26 @@ std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d) {
 Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
     QMessageBox box(parent);
     switch (spec.icon) {
-    case 1: box.setIcon(QMessageBox::Warning); break;
-    case 2: box.setIcon(QMessageBox::Critical); break;
-    case 3: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::Information); break;
+        case 1:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case 2:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 3:
+            box.setIcon(QMessageBox::Question);
+            break;
+        default:
+            box.setIcon(QMessageBox::Information);
+            break;
     }
     box.setText(lines(spec.message));
     box.setInformativeText(lines(spec.explanation));
     QPushButton *action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
-    QPushButton *cancel = spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
-    QPushButton *alt = spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+    QPushButton *cancel =
+        spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QPushButton *alt =
+        spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
     box.setDefaultButton(action);
     if (cancel) box.setEscapeButton(cancel);
     if (parent) box.setWindowModality(Qt::WindowModal);
@@ -50,11 +62,13 @@ Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
     return Answer::Action;
 }
 
-QString QtDialogs::openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) {
+QString QtDialogs::openFile(QWidget *parent, const QString &title, const QString &folder,
+                            const QString &filter) {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
+QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested,
+                            const QString &filter) {
     return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
@@ -102,6 +116,8 @@ ScopedScriptedDialogs::ScopedScriptedDialogs() {
     previous_ = installDialogs(std::move(fake));
 }
 
-ScopedScriptedDialogs::~ScopedScriptedDialogs() { installDialogs(std::move(previous_)); }
+ScopedScriptedDialogs::~ScopedScriptedDialogs() {
+    installDialogs(std::move(previous_));
+}
 
 }  // namespace sonaro

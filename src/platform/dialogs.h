@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QString>
-
 #include <deque>
 #include <memory>
 #include <optional>
@@ -29,15 +28,18 @@ struct MessageSpec {
 enum class Answer { Action, Cancel, Alternate };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Shown as a sheet of `parent` (window-modal) when it has one, else application-modal;
     // returns when the user has answered.
     virtual Answer message(QWidget *parent, const MessageSpec &spec) = 0;
     // Empty when the user cancels. `filter` is a Qt name filter ("Songs (*.qo4c *.txt)").
-    virtual QString openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) = 0;
-    virtual QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) = 0;
-    virtual std::optional<QColor> pickColor(QWidget *parent, const QColor &initial, const QString &prompt) = 0;
+    virtual QString openFile(QWidget *parent, const QString &title, const QString &folder,
+                             const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
+                             const QString &filter) = 0;
+    virtual std::optional<QColor> pickColor(QWidget *parent, const QColor &initial,
+                                            const QString &prompt) = 0;
 };
 
 // The service in use: the real dialogs unless a test installed another one.
@@ -46,17 +48,19 @@ Dialogs &dialogs();
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d);
 
 class QtDialogs : public Dialogs {
-public:
+  public:
     Answer message(QWidget *parent, const MessageSpec &spec) override;
-    QString openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) override;
+    QString openFile(QWidget *parent, const QString &title, const QString &folder,
+                     const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
+                     const QString &filter) override;
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial, const QString &prompt) override;
 };
 
 // Answers from a script, in order; records everything it was asked. With the script used up it
 // answers Action, no file and no colour.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     std::deque<Answer> answers;
     std::deque<QString> files;
     std::deque<std::optional<QColor>> colors;
@@ -65,14 +69,16 @@ public:
     std::vector<QString> fileRequests;
 
     Answer message(QWidget *parent, const MessageSpec &spec) override;
-    QString openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) override;
+    QString openFile(QWidget *parent, const QString &title, const QString &folder,
+                     const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
+                     const QString &filter) override;
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial, const QString &prompt) override;
 };
 
 // Installs a ScriptedDialogs for the life of the object and puts the previous service back.
 class ScopedScriptedDialogs {
-public:
+  public:
     ScopedScriptedDialogs();
     ~ScopedScriptedDialogs();
     ScopedScriptedDialogs(const ScopedScriptedDialogs &) = delete;
@@ -80,7 +86,7 @@ public:
     ScriptedDialogs &operator*() { return *fake_; }
     ScriptedDialogs *operator->() { return fake_; }
 
-private:
+  private:
     ScriptedDialogs *fake_;
     std::unique_ptr<Dialogs> previous_;
 };

@@ -16,8 +16,12 @@ QFont interfaceFont(int pixels) {
 }
 }  // namespace
 
-QFont systemFont() { return interfaceFont(kSystemPixels); }
-QFont smallSystemFont() { return interfaceFont(kSmallSystemPixels); }
+QFont systemFont() {
+    return interfaceFont(kSystemPixels);
+}
+QFont smallSystemFont() {
+    return interfaceFont(kSmallSystemPixels);
+}
 
 QFont controlFont(const QString &family, int size, bool bold, bool italic, bool underline) {
     QFont f;
@@ -29,7 +33,7 @@ QFont controlFont(const QString &family, int size, bool bold, bool italic, bool 
     } else {
         f = QFont(family);
         f.setStyleHint(family.contains(QLatin1String("Times"), Qt::CaseInsensitive) ? QFont::Serif
-                                                                                     : QFont::SansSerif);
+                                                                                    : QFont::SansSerif);
         f.setPixelSize(kSystemPixels);
     }
     if (size > 0) f.setPixelSize(size);

@@ -43,8 +43,12 @@ std::uint32_t readU32(const QByteArray &r, qsizetype at) {
     for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(r[at + k]);
     return v;
 }
-bool isNameStart(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool isNameChar(char ch) { return isNameStart(ch) || (ch >= '0' && ch <= '9'); }
+bool isNameStart(char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+bool isNameChar(char ch) {
+    return isNameStart(ch) || (ch >= '0' && ch <= '9');
+}
 }  // namespace
 
 RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
@@ -60,32 +64,32 @@ RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
         const auto type = target.propertyType(name);
         if (!type) return RecordError::UnknownProperty;
         switch (*type) {
-        case PropType::Integer:
-            if (end - pos < 4) return RecordError::Truncated;
-            target.setPropertyValue(name, static_cast<std::int32_t>(readU32(r, pos)));
-            pos += 4;
-            break;
-        case PropType::Boolean:
-            if (end - pos < 1) return RecordError::Truncated;
-            target.setPropertyValue(name, r[pos] != 0);
-            pos += 1;
-            break;
-        case PropType::Color: {
-            if (end - pos < 3) return RecordError::Truncated;
-            const auto u = [&](int k) { return std::uint32_t(static_cast<unsigned char>(r[pos + k])); };
-            target.setPropertyValue(name, Rgb{u(0) << 16 | u(1) << 8 | u(2)});
-            pos += 3;
-            break;
-        }
-        case PropType::String: {
-            if (end - pos < 4) return RecordError::Truncated;
-            const std::uint32_t len = readU32(r, pos);
-            pos += 4;
-            if (std::uint64_t(end - pos) < len) return RecordError::Truncated;
-            target.setPropertyValue(name, QString::fromUtf8(r.mid(pos, len)));
-            pos += len;
-            break;
-        }
+            case PropType::Integer:
+                if (end - pos < 4) return RecordError::Truncated;
+                target.setPropertyValue(name, static_cast<std::int32_t>(readU32(r, pos)));
+                pos += 4;
+                break;
+            case PropType::Boolean:
+                if (end - pos < 1) return RecordError::Truncated;
+                target.setPropertyValue(name, r[pos] != 0);
+                pos += 1;
+                break;
+            case PropType::Color: {
+                if (end - pos < 3) return RecordError::Truncated;
+                const auto u = [&](int k) { return std::uint32_t(static_cast<unsigned char>(r[pos + k])); };
+                target.setPropertyValue(name, Rgb{u(0) << 16 | u(1) << 8 | u(2)});
+                pos += 3;
+                break;
+            }
+            case PropType::String: {
+                if (end - pos < 4) return RecordError::Truncated;
+                const std::uint32_t len = readU32(r, pos);
+                pos += 4;
+                if (std::uint64_t(end - pos) < len) return RecordError::Truncated;
+                target.setPropertyValue(name, QString::fromUtf8(r.mid(pos, len)));
+                pos += len;
+                break;
+            }
         }
     }
     return RecordError::None;

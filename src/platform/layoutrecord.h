@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
-
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -20,7 +19,9 @@ enum class PropType { Integer, Boolean, Color, String };
 // A colour as the records keep it: 24-bit RGB.
 struct Rgb {
     std::uint32_t value = 0;  // 0xRRGGBB
-    QColor toQColor() const { return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF); }
+    QColor toQColor() const {
+        return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    }
     static Rgb from(const QColor &c) { return Rgb{std::uint32_t(c.red() << 16 | c.green() << 8 | c.blue())}; }
     bool operator==(const Rgb &) const = default;
 };
@@ -33,7 +34,7 @@ inline constexpr std::int32_t kNoIndex = std::numeric_limits<std::int32_t>::min(
 // Anything a record can be applied to: tells the declared type of a property (names compared
 // without regard to case) and assigns a value through the property's ordinary setter.
 class PropertyTarget {
-public:
+  public:
     virtual ~PropertyTarget() = default;
     virtual std::optional<PropType> propertyType(const QString &lowerName) const = 0;
     virtual void setPropertyValue(const QString &lowerName, const PropValue &value) = 0;
@@ -41,7 +42,7 @@ public:
 
 // Builds a record entry by entry; the writer needs no type table, the value says its form.
 class RecordWriter {
-public:
+  public:
     RecordWriter &i(const char *name, std::int32_t v);
     RecordWriter &b(const char *name, bool v);
     RecordWriter &c(const char *name, std::uint32_t rgb);
@@ -49,7 +50,7 @@ public:
     const QByteArray &bytes() const { return data_; }
     operator QByteArray() const { return data_; }
 
-private:
+  private:
     void name(const char *n);
     QByteArray data_;
 };

@@ -26,8 +26,10 @@ void ModeTimer::restart() {
 
 void ModeTimer::fire() {
     // A single shot is over before its handler runs, so the handler may start it again.
-    if (mode_ == 1) mode_ = 0;
-    else if (mode_ == 0) return;
+    if (mode_ == 1)
+        mode_ = 0;
+    else if (mode_ == 0)
+        return;
     raise(QStringLiteral("Action"));
 }
 
@@ -39,8 +41,10 @@ std::optional<PropType> ModeTimer::ownPropertyType(const QString &n) const {
 void ModeTimer::setOwnProperty(const QString &n, const PropValue &v) {
     const auto *i = std::get_if<std::int32_t>(&v);
     if (!i) return;
-    if (n == QLatin1String("period")) setPeriod(*i);
-    else if (n == QLatin1String("mode")) setMode(*i);
+    if (n == QLatin1String("period"))
+        setPeriod(*i);
+    else if (n == QLatin1String("mode"))
+        setMode(*i);
 }
 
 void ObjectControl::declareInteger(const QString &lowerName, std::function<void(std::int32_t)> setter) {

@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <memory>
 
 namespace sonaro {

@@ -35,10 +35,14 @@ QString unescape(const QString &raw) {
         const QChar c = raw[i];
         if (c == QLatin1Char('\\') && i + 1 < raw.size()) {
             const QChar n = raw[++i];
-            if (n == QLatin1Char('r')) out += QChar(13);
-            else if (n == QLatin1Char('t')) out += QChar(9);
-            else if (n == QLatin1Char('n')) out += QChar(13);
-            else out += n;
+            if (n == QLatin1Char('r'))
+                out += QChar(13);
+            else if (n == QLatin1Char('t'))
+                out += QChar(9);
+            else if (n == QLatin1Char('n'))
+                out += QChar(13);
+            else
+                out += n;
         } else {
             out += c;
         }
@@ -60,7 +64,9 @@ QHash<QString, QString> parseTable(const QByteArray &utf8) {
     return t;
 }
 
-void setLanguage(const QString &lang) { state().language = lang; }
+void setLanguage(const QString &lang) {
+    state().language = lang;
+}
 
 QString language() {
     const State &s = state();

@@ -1,7 +1,5 @@
 #include "platform/widgets.h"
 
-#include "platform/keys.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -10,22 +8,35 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "platform/keys.h"
+
 namespace sonaro {
 
 namespace {
 using P = PropType;
 
-std::optional<PropType> typeIn(const QString &n, std::initializer_list<std::pair<const char *, PropType>> table) {
+std::optional<PropType> typeIn(const QString &n,
+                               std::initializer_list<std::pair<const char *, PropType>> table) {
     for (const auto &[name, t] : table)
         if (n == QLatin1String(name)) return t;
     return std::nullopt;
 }
-const std::int32_t *asInt(const PropValue &v) { return std::get_if<std::int32_t>(&v); }
-const bool *asBool(const PropValue &v) { return std::get_if<bool>(&v); }
-const Rgb *asRgb(const PropValue &v) { return std::get_if<Rgb>(&v); }
-const QString *asText(const PropValue &v) { return std::get_if<QString>(&v); }
+const std::int32_t *asInt(const PropValue &v) {
+    return std::get_if<std::int32_t>(&v);
+}
+const bool *asBool(const PropValue &v) {
+    return std::get_if<bool>(&v);
+}
+const Rgb *asRgb(const PropValue &v) {
+    return std::get_if<Rgb>(&v);
+}
+const QString *asText(const PropValue &v) {
+    return std::get_if<QString>(&v);
+}
 // Line breaks in the program's texts are CR.
-QString toQtLines(QString t) { return t.replace(QChar(13), QChar(10)); }
+QString toQtLines(QString t) {
+    return t.replace(QChar(13), QChar(10));
+}
 }  // namespace
 
 // ---- StaticText ----
@@ -38,9 +49,13 @@ StaticText::StaticText(QWidget *parent, const char *cls) : ControlWidget<QLabel>
     updateMouseThrough(true);
 }
 
-bool StaticText::eventSupported(const QString &) const { return true; }
+bool StaticText::eventSupported(const QString &) const {
+    return true;
+}
 
-void StaticText::setText(const QString &t) { QLabel::setText(toQtLines(t)); }
+void StaticText::setText(const QString &t) {
+    QLabel::setText(toQtLines(t));
+}
 
 void StaticText::setTextColor(Rgb c) {
     color_ = c;
@@ -57,14 +72,20 @@ void StaticText::setTextAlign(int a) {
 }
 
 std::optional<PropType> StaticText::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"text", P::String}, {"textalign", P::Integer}, {"textcolor", P::Color}, {"multiline", P::Boolean}});
+    return typeIn(
+        n,
+        {{"text", P::String}, {"textalign", P::Integer}, {"textcolor", P::Color}, {"multiline", P::Boolean}});
 }
 
 void StaticText::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("text") && asText(v)) setText(*asText(v));
-    else if (n == QLatin1String("textalign") && asInt(v)) setTextAlign(*asInt(v));
-    else if (n == QLatin1String("textcolor") && asRgb(v)) setTextColor(*asRgb(v));
-    else if (n == QLatin1String("multiline") && asBool(v)) setWordWrap(*asBool(v));
+    if (n == QLatin1String("text") && asText(v))
+        setText(*asText(v));
+    else if (n == QLatin1String("textalign") && asInt(v))
+        setTextAlign(*asInt(v));
+    else if (n == QLatin1String("textcolor") && asRgb(v))
+        setTextColor(*asRgb(v));
+    else if (n == QLatin1String("multiline") && asBool(v))
+        setWordWrap(*asBool(v));
 }
 
 // ---- EditField ----
@@ -83,10 +104,16 @@ QString EditField::text() const {
     return t.replace(QChar(10), QChar(13));
 }
 
-void EditField::setText(const QString &t) { setPlainText(toQtLines(t)); }
+void EditField::setText(const QString &t) {
+    setPlainText(toQtLines(t));
+}
 
-int EditField::selStart() const { return textCursor().selectionStart(); }
-int EditField::selLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+int EditField::selStart() const {
+    return textCursor().selectionStart();
+}
+int EditField::selLength() const {
+    return textCursor().selectionEnd() - textCursor().selectionStart();
+}
 QString EditField::selText() const {
     QString t = textCursor().selectedText();
     t.replace(QChar(0x2029), QChar(13));
@@ -107,7 +134,9 @@ void EditField::setSelLength(int n) {
     setTextCursor(c);
 }
 
-void EditField::setSelText(const QString &t) { textCursor().insertText(toQtLines(t)); }
+void EditField::setSelText(const QString &t) {
+    textCursor().insertText(toQtLines(t));
+}
 
 void EditField::setSelTextColor(Rgb c) {
     QTextCharFormat f;
@@ -127,16 +156,27 @@ void EditField::applyMode() {
 }
 
 std::optional<PropType> EditField::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"text", P::String},          {"mask", P::String},         {"format", P::String},
-                    {"alignment", P::Integer},    {"limittext", P::Integer},   {"accepttabs", P::Boolean},
-                    {"readonly", P::Boolean},     {"usefocusring", P::Boolean}, {"password", P::Boolean},
-                    {"styled", P::Boolean},       {"scrollbarvertical", P::Boolean},
-                    {"scrollbarhorizontal", P::Boolean}, {"multiline", P::Boolean},
-                    {"border", P::Boolean},       {"backcolor", P::Color},     {"textcolor", P::Color}});
+    return typeIn(n, {{"text", P::String},
+                      {"mask", P::String},
+                      {"format", P::String},
+                      {"alignment", P::Integer},
+                      {"limittext", P::Integer},
+                      {"accepttabs", P::Boolean},
+                      {"readonly", P::Boolean},
+                      {"usefocusring", P::Boolean},
+                      {"password", P::Boolean},
+                      {"styled", P::Boolean},
+                      {"scrollbarvertical", P::Boolean},
+                      {"scrollbarhorizontal", P::Boolean},
+                      {"multiline", P::Boolean},
+                      {"border", P::Boolean},
+                      {"backcolor", P::Color},
+                      {"textcolor", P::Color}});
 }
 
 void EditField::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("text") && asText(v)) setText(*asText(v));
+    if (n == QLatin1String("text") && asText(v))
+        setText(*asText(v));
     else if (n == QLatin1String("multiline") && asBool(v)) {
         multiline_ = *asBool(v);
         applyMode();
@@ -146,9 +186,12 @@ void EditField::setOwnProperty(const QString &n, const PropValue &v) {
     } else if (n == QLatin1String("border") && asBool(v)) {
         border_ = *asBool(v);
         applyMode();
-    } else if (n == QLatin1String("limittext") && asInt(v)) limit_ = *asInt(v);
-    else if (n == QLatin1String("accepttabs") && asBool(v)) setTabChangesFocus(!*asBool(v));
-    else if (n == QLatin1String("readonly") && asBool(v)) setReadOnly(*asBool(v));
+    } else if (n == QLatin1String("limittext") && asInt(v))
+        limit_ = *asInt(v);
+    else if (n == QLatin1String("accepttabs") && asBool(v))
+        setTabChangesFocus(!*asBool(v));
+    else if (n == QLatin1String("readonly") && asBool(v))
+        setReadOnly(*asBool(v));
     else if (n == QLatin1String("alignment") && asInt(v)) {
         const int a = *asInt(v);
         setAlignment(a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft);
@@ -160,7 +203,9 @@ void EditField::setOwnProperty(const QString &n, const PropValue &v) {
     // Mask, Format, Password, Styled, UseFocusRing, ScrollbarHorizontal: no effect the program uses.
 }
 
-void EditField::fontChanged(const QFont &f) { document()->setDefaultFont(f); }
+void EditField::fontChanged(const QFont &f) {
+    document()->setDefaultFont(f);
+}
 
 void EditField::keyPressEvent(QKeyEvent *e) {
     const QString key = keyString(*e);
@@ -216,17 +261,26 @@ void EditField::contentChanged() {
 PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMaxVisibleItems(30);
-    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this](int) { raise(QStringLiteral("Change")); });
+    QObject::connect(this, &QComboBox::currentIndexChanged, this,
+                     [this](int) { raise(QStringLiteral("Change")); });
 }
 
 void PopupMenu::addRow(const QString &text) {
-    if (text == QLatin1String("-")) addSeparator();
-    else addItem(text);
+    if (text == QLatin1String("-"))
+        addSeparator();
+    else
+        addItem(text);
 }
 
-void PopupMenu::addRow(const QString &text, const QVariant &tag) { addItem(text, tag); }
-void PopupMenu::addSeparator() { insertSeparator(count()); }
-void PopupMenu::deleteAllRows() { clear(); }
+void PopupMenu::addRow(const QString &text, const QVariant &tag) {
+    addItem(text, tag);
+}
+void PopupMenu::addSeparator() {
+    insertSeparator(count());
+}
+void PopupMenu::deleteAllRows() {
+    clear();
+}
 
 std::optional<PropType> PopupMenu::ownPropertyType(const QString &n) const {
     return typeIn(n, {{"initialvalue", P::String}, {"listindex", P::Integer}});
@@ -246,25 +300,31 @@ void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
 
 Slider::Slider(QWidget *parent) : ControlWidget<QSlider>("Slider", parent) {
     setOrientation(Qt::Horizontal);
-    QObject::connect(this, &QSlider::valueChanged, this, [this](int) { raise(QStringLiteral("ValueChanged")); });
+    QObject::connect(this, &QSlider::valueChanged, this,
+                     [this](int) { raise(QStringLiteral("ValueChanged")); });
 }
 
 std::optional<PropType> Slider::ownPropertyType(const QString &n) const {
     return typeIn(n, {{"minimum", P::Integer},
-                    {"maximum", P::Integer},
-                    {"value", P::Integer},
-                    {"linestep", P::Integer},
-                    {"pagestep", P::Integer},
-                    {"livescroll", P::Boolean}});
+                      {"maximum", P::Integer},
+                      {"value", P::Integer},
+                      {"linestep", P::Integer},
+                      {"pagestep", P::Integer},
+                      {"livescroll", P::Boolean}});
 }
 
 void Slider::setOwnProperty(const QString &n, const PropValue &v) {
     if (const auto *i = asInt(v)) {
-        if (n == QLatin1String("minimum")) setMinimum(*i);
-        else if (n == QLatin1String("maximum")) setMaximum(*i);
-        else if (n == QLatin1String("value")) setValue(*i);
-        else if (n == QLatin1String("linestep")) setSingleStep(*i);
-        else if (n == QLatin1String("pagestep")) setPageStep(*i);
+        if (n == QLatin1String("minimum"))
+            setMinimum(*i);
+        else if (n == QLatin1String("maximum"))
+            setMaximum(*i);
+        else if (n == QLatin1String("value"))
+            setValue(*i);
+        else if (n == QLatin1String("linestep"))
+            setSingleStep(*i);
+        else if (n == QLatin1String("pagestep"))
+            setPageStep(*i);
     } else if (n == QLatin1String("livescroll") && asBool(v)) {
         setTracking(*asBool(v));
     }
@@ -281,9 +341,12 @@ std::optional<PropType> CheckBox::ownPropertyType(const QString &n) const {
 }
 
 void CheckBox::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v)) setText(*asText(v));
-    else if (n == QLatin1String("value") && asBool(v)) setChecked(*asBool(v));
-    else if (n == QLatin1String("state") && asInt(v)) setCheckState(Qt::CheckState(std::clamp(*asInt(v), 0, 2)));
+    if (n == QLatin1String("caption") && asText(v))
+        setText(*asText(v));
+    else if (n == QLatin1String("value") && asBool(v))
+        setChecked(*asBool(v));
+    else if (n == QLatin1String("state") && asInt(v))
+        setCheckState(Qt::CheckState(std::clamp(*asInt(v), 0, 2)));
 }
 
 // ---- RadioButton ----
@@ -310,8 +373,10 @@ std::optional<PropType> RadioButton::ownPropertyType(const QString &n) const {
 }
 
 void RadioButton::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v)) setText(*asText(v));
-    else if (n == QLatin1String("value") && asBool(v)) setValue(*asBool(v));
+    if (n == QLatin1String("caption") && asText(v))
+        setText(*asText(v));
+    else if (n == QLatin1String("value") && asBool(v))
+        setValue(*asBool(v));
 }
 
 // ---- BevelButton ----
@@ -363,27 +428,45 @@ void BevelButton::deleteAllRows() {
     ensureMenu();
 }
 
-int BevelButton::listCount() const { return int(rows_.size()); }
-QString BevelButton::list(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : QString(); }
+int BevelButton::listCount() const {
+    return int(rows_.size());
+}
+QString BevelButton::list(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row] : QString();
+}
 
 std::optional<PropType> BevelButton::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"caption", P::String},         {"buttontype", P::Integer},   {"menuvalue", P::Integer},
-                    {"hasmenu", P::Integer},        {"bevel", P::Integer},        {"icondx", P::Integer},
-                    {"icondy", P::Integer},         {"iconalign", P::Integer},    {"captiondelta", P::Integer},
-                    {"captionplacement", P::Integer}, {"captionalign", P::Integer}, {"value", P::Boolean},
-                    {"acceptfocus", P::Boolean}});
+    return typeIn(n, {{"caption", P::String},
+                      {"buttontype", P::Integer},
+                      {"menuvalue", P::Integer},
+                      {"hasmenu", P::Integer},
+                      {"bevel", P::Integer},
+                      {"icondx", P::Integer},
+                      {"icondy", P::Integer},
+                      {"iconalign", P::Integer},
+                      {"captiondelta", P::Integer},
+                      {"captionplacement", P::Integer},
+                      {"captionalign", P::Integer},
+                      {"value", P::Boolean},
+                      {"acceptfocus", P::Boolean}});
 }
 
 void BevelButton::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v)) setCaption(*asText(v));
+    if (n == QLatin1String("caption") && asText(v))
+        setCaption(*asText(v));
     else if (n == QLatin1String("hasmenu") && asInt(v)) {
         hasMenu_ = *asInt(v);
         ensureMenu();
-    } else if (n == QLatin1String("menuvalue") && asInt(v)) menuValue_ = *asInt(v);
-    else if (n == QLatin1String("buttontype") && asInt(v)) setCheckable(*asInt(v) != 0);
-    else if (n == QLatin1String("value") && asBool(v)) setChecked(*asBool(v));
-    else if (n == QLatin1String("bevel") && asInt(v)) setFlat(false);
-    else if (n == QLatin1String("acceptfocus") && asBool(v)) setFocusPolicy(*asBool(v) ? Qt::StrongFocus : Qt::NoFocus);
+    } else if (n == QLatin1String("menuvalue") && asInt(v))
+        menuValue_ = *asInt(v);
+    else if (n == QLatin1String("buttontype") && asInt(v))
+        setCheckable(*asInt(v) != 0);
+    else if (n == QLatin1String("value") && asBool(v))
+        setChecked(*asBool(v));
+    else if (n == QLatin1String("bevel") && asInt(v))
+        setFlat(false);
+    else if (n == QLatin1String("acceptfocus") && asBool(v))
+        setFocusPolicy(*asBool(v) ? Qt::StrongFocus : Qt::NoFocus);
     // Icon and caption placement codes: Qt places them.
 }
 
@@ -394,7 +477,9 @@ GroupBox::GroupBox(QWidget *parent) : ControlWidget<QGroupBox>("GroupBox", paren
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-std::optional<PropType> GroupBox::ownPropertyType(const QString &n) const { return typeIn(n, {{"caption", P::String}}); }
+std::optional<PropType> GroupBox::ownPropertyType(const QString &n) const {
+    return typeIn(n, {{"caption", P::String}});
+}
 
 void GroupBox::setOwnProperty(const QString &n, const PropValue &v) {
     if (n == QLatin1String("caption") && asText(v)) setTitle(*asText(v));
@@ -414,15 +499,17 @@ void Canvas::setBackdrop(const Picture *p) {
 
 std::optional<PropType> Canvas::ownPropertyType(const QString &n) const {
     return typeIn(n, {{"erasebackground", P::Boolean},
-                    {"doublebuffer", P::Boolean},
-                    {"accepttabs", P::Boolean},
-                    {"acceptfocus", P::Boolean},
-                    {"usefocusring", P::Boolean}});
+                      {"doublebuffer", P::Boolean},
+                      {"accepttabs", P::Boolean},
+                      {"acceptfocus", P::Boolean},
+                      {"usefocusring", P::Boolean}});
 }
 
 void Canvas::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("erasebackground") && asBool(v)) erase_ = *asBool(v);
-    else if (n == QLatin1String("acceptfocus") && asBool(v)) setFocusPolicy(*asBool(v) ? Qt::ClickFocus : Qt::NoFocus);
+    if (n == QLatin1String("erasebackground") && asBool(v))
+        erase_ = *asBool(v);
+    else if (n == QLatin1String("acceptfocus") && asBool(v))
+        setFocusPolicy(*asBool(v) ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void Canvas::paintEvent(QPaintEvent *) {
@@ -443,14 +530,20 @@ void Rectangle::setFillColor(Rgb c) {
 }
 
 std::optional<PropType> Rectangle::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"fillcolor", P::Color}, {"topleftcolor", P::Color}, {"bottomrightcolor", P::Color}, {"borderwidth", P::Integer}});
+    return typeIn(n, {{"fillcolor", P::Color},
+                      {"topleftcolor", P::Color},
+                      {"bottomrightcolor", P::Color},
+                      {"borderwidth", P::Integer}});
 }
 
 void Rectangle::setOwnProperty(const QString &n, const PropValue &v) {
     if (const auto *c = asRgb(v)) {
-        if (n == QLatin1String("fillcolor")) setFillColor(*c);
-        else if (n == QLatin1String("topleftcolor")) topLeft_ = *c;
-        else if (n == QLatin1String("bottomrightcolor")) bottomRight_ = *c;
+        if (n == QLatin1String("fillcolor"))
+            setFillColor(*c);
+        else if (n == QLatin1String("topleftcolor"))
+            topLeft_ = *c;
+        else if (n == QLatin1String("bottomrightcolor"))
+            bottomRight_ = *c;
         update();
     } else if (n == QLatin1String("borderwidth") && asInt(v)) {
         border_ = *asInt(v);

@@ -3,9 +3,6 @@
 // Control (name, index, record properties, events).
 #pragma once
 
-#include "platform/control.h"
-#include "platform/picture.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,13 +14,16 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include "platform/control.h"
+#include "platform/picture.h"
+
 namespace sonaro {
 
 // Mouse events of every visible control: a MouseDown handler that returns True claims the press
 // (the control's own behaviour does not run and it gets the MouseUp); False lets the widget act.
 template <class W>
 class ControlWidget : public W, public Control {
-public:
+  public:
     ControlWidget(const char *cls, QWidget *parent) : W(parent), Control(cls) {}
     QWidget *widget() override { return this; }
     // The control's view of these names wins over the widget's.
@@ -35,7 +35,7 @@ public:
     using Control::width;
     using Control::window;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton) {
             const QPoint p = e->position().toPoint();
@@ -76,13 +76,14 @@ protected:
     // Passive controls (texts, canvases, group boxes) that handle no mouse event and show no help
     // tag let clicks through to whatever lies beneath them.
     void updateMouseThrough(bool passive) {
-        this->setAttribute(Qt::WA_TransparentForMouseEvents, passive && !handlesMouse() && helpTag().isEmpty());
+        this->setAttribute(Qt::WA_TransparentForMouseEvents,
+                           passive && !handlesMouse() && helpTag().isEmpty());
     }
     bool claimed_ = false;
 };
 
 class StaticText : public ControlWidget<QLabel> {
-public:
+  public:
     explicit StaticText(QWidget *parent, const char *cls = "StaticText");
     QString text() const { return QLabel::text(); }
     void setText(const QString &t);
@@ -91,20 +92,20 @@ public:
     int textAlign() const { return align_; }
     void setTextAlign(int a);
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void helpTagChanged() override { updateMouseThrough(true); }
     bool eventSupported(const QString &e) const override;
 
-private:
+  private:
     Rgb color_{0};
     int align_ = 0;
 };
 
 class EditField : public ControlWidget<QTextEdit> {
-public:
+  public:
     explicit EditField(QWidget *parent);
     QString text() const;
     void setText(const QString &t);
@@ -119,7 +120,7 @@ public:
     bool multiline() const { return multiline_; }
     int limitText() const { return limit_; }
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
@@ -128,7 +129,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
 
-private:
+  private:
     void applyMode();
     void selectionMoved();
     void contentChanged();
@@ -139,7 +140,7 @@ private:
 };
 
 class PopupMenu : public ControlWidget<QComboBox> {
-public:
+  public:
     explicit PopupMenu(QWidget *parent);
     // A row "-" is a separator, as in the menus.
     void addRow(const QString &text);
@@ -153,47 +154,47 @@ public:
     int listIndex() const { return currentIndex(); }
     void setListIndex(int i) { setCurrentIndex(i); }
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
 };
 
 class Slider : public ControlWidget<QSlider> {
-public:
+  public:
     explicit Slider(QWidget *parent);
 
-protected:
+  protected:
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
 };
 
 class CheckBox : public ControlWidget<QCheckBox> {
-public:
+  public:
     explicit CheckBox(QWidget *parent);
     bool value() const { return isChecked(); }
     void setValue(bool v) { setChecked(v); }
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
 };
 
 class RadioButton : public ControlWidget<QRadioButton> {
-public:
+  public:
     explicit RadioButton(QWidget *parent, const char *cls = "RadioButton");
     bool value() const { return isChecked(); }
     void setValue(bool v);
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
 };
 
 class BevelButton : public ControlWidget<QPushButton> {
-public:
+  public:
     explicit BevelButton(QWidget *parent);
     // The picture shown; compared by identity by its users.
     const Picture *icon() const { return icon_; }
@@ -209,12 +210,12 @@ public:
     void setMenuValue(int v) { menuValue_ = v; }
     bool hasMenu() const { return hasMenu_ != 0; }
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
 
-private:
+  private:
     void ensureMenu();
     const Picture *icon_ = nullptr;
     int hasMenu_ = 0, menuValue_ = 0;
@@ -222,10 +223,10 @@ private:
 };
 
 class GroupBox : public ControlWidget<QGroupBox> {
-public:
+  public:
     explicit GroupBox(QWidget *parent);
 
-protected:
+  protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
@@ -233,34 +234,34 @@ protected:
 };
 
 class Canvas : public ControlWidget<QWidget> {
-public:
+  public:
     explicit Canvas(QWidget *parent);
     const Picture *backdrop() const { return backdrop_; }
     void setBackdrop(const Picture *p);
 
-protected:
+  protected:
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void paintEvent(QPaintEvent *e) override;
     void helpTagChanged() override { updateMouseThrough(true); }
 
-private:
+  private:
     const Picture *backdrop_ = nullptr;
     bool erase_ = true;
 };
 
 class Rectangle : public ControlWidget<QWidget> {
-public:
+  public:
     explicit Rectangle(QWidget *parent, const char *cls = "Rectangle");
     Rgb fillColor() const { return fill_; }
     void setFillColor(Rgb c);
 
-protected:
+  protected:
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void paintEvent(QPaintEvent *e) override;
 
-private:
+  private:
     Rgb fill_{0xFFFFFF}, topLeft_{0}, bottomRight_{0};
     int border_ = 1;
 };

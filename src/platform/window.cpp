@@ -35,7 +35,9 @@ void Window::openControls() {
     for (const auto &c : controls_) c->raise(QStringLiteral("Open"));
 }
 
-QSize Window::contentSize() const { return content_->size(); }
+QSize Window::contentSize() const {
+    return content_->size();
+}
 
 QSize Window::sizeDelta() const {
     if (!designFixed_) return QSize(0, 0);
@@ -79,18 +81,27 @@ bool Window::eventFilter(QObject *watched, QEvent *event) {
 }
 
 std::optional<PropType> Window::propertyType(const QString &n) const {
-    static const std::pair<const char *, PropType> table[] = {
-        {"placement", PropType::Integer},     {"width", PropType::Integer},
-        {"height", PropType::Integer},        {"minwidth", PropType::Integer},
-        {"minheight", PropType::Integer},     {"maxwidth", PropType::Integer},
-        {"maxheight", PropType::Integer},     {"frame", PropType::Integer},
-        {"macprocid", PropType::Integer},     {"composite", PropType::Boolean},
-        {"hasbackcolor", PropType::Boolean},  {"visible", PropType::Boolean},
-        {"fullscreen", PropType::Boolean},    {"menubarvisible", PropType::Boolean},
-        {"closebutton", PropType::Boolean},   {"resizeable", PropType::Boolean},
-        {"liveresize", PropType::Boolean},    {"maximizebutton", PropType::Boolean},
-        {"minimizebutton", PropType::Boolean}, {"backcolor", PropType::Color},
-        {"title", PropType::String}};
+    static const std::pair<const char *, PropType> table[] = {{"placement", PropType::Integer},
+                                                              {"width", PropType::Integer},
+                                                              {"height", PropType::Integer},
+                                                              {"minwidth", PropType::Integer},
+                                                              {"minheight", PropType::Integer},
+                                                              {"maxwidth", PropType::Integer},
+                                                              {"maxheight", PropType::Integer},
+                                                              {"frame", PropType::Integer},
+                                                              {"macprocid", PropType::Integer},
+                                                              {"composite", PropType::Boolean},
+                                                              {"hasbackcolor", PropType::Boolean},
+                                                              {"visible", PropType::Boolean},
+                                                              {"fullscreen", PropType::Boolean},
+                                                              {"menubarvisible", PropType::Boolean},
+                                                              {"closebutton", PropType::Boolean},
+                                                              {"resizeable", PropType::Boolean},
+                                                              {"liveresize", PropType::Boolean},
+                                                              {"maximizebutton", PropType::Boolean},
+                                                              {"minimizebutton", PropType::Boolean},
+                                                              {"backcolor", PropType::Color},
+                                                              {"title", PropType::String}};
     for (const auto &[name, t] : table)
         if (n == QLatin1String(name)) return t;
     return std::nullopt;

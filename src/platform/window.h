@@ -2,20 +2,19 @@
 // creation order (later ones lie above earlier ones), lookup by name and index, and edge locks.
 #pragma once
 
-#include "platform/control.h"
-#include "platform/layoutrecord.h"
-
 #include <QMainWindow>
 #include <QSize>
-
 #include <memory>
 #include <vector>
+
+#include "platform/control.h"
+#include "platform/layoutrecord.h"
 
 namespace sonaro {
 
 class Window : public QMainWindow, public PropertyTarget {
     Q_OBJECT
-public:
+  public:
     explicit Window(QWidget *parent = nullptr);
     ~Window() override;
 
@@ -60,12 +59,12 @@ public:
     std::optional<PropType> propertyType(const QString &lowerName) const override;
     void setPropertyValue(const QString &lowerName, const PropValue &value) override;
 
-protected:
+  protected:
     // After every change of the content size, once the controls have followed their locks.
     virtual void resized() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void applyConstraints();
     QWidget *content_;
     std::vector<std::unique_ptr<Control>> controls_;

@@ -1,14 +1,14 @@
 // The shared module's texts, the file types and the pictures.
-#include "app/filetypes.h"
-#include "app/pictures.h"
-#include "app/tidbits.h"
-#include "platform/texts.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "app/filetypes.h"
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -95,10 +95,10 @@ TEST(Pictures, TheDrawnPicturesFitTheControlsThatShowThem) {
     const struct {
         const sonaro::Picture *(*get)();
         QSize box;
-    } cases[] = {{&speakerOff, {12, 14}},     {&speakerOn, {12, 14}},     {&speakerOffDisabled, {12, 14}},
-                 {&speakerOnDisabled, {12, 14}}, {&metro, {13, 18}},      {&metroDisabled, {13, 18}},
-                 {&keybrdDisabled, {26, 17}}, {&newNotes, {20, 168}},     {&theStartBtn, {29, 29}},
-                 {&theStop, {29, 29}},        {&safeClrs, {33, 18}}};
+    } cases[] = {{&speakerOff, {12, 14}},        {&speakerOn, {12, 14}}, {&speakerOffDisabled, {12, 14}},
+                 {&speakerOnDisabled, {12, 14}}, {&metro, {13, 18}},     {&metroDisabled, {13, 18}},
+                 {&keybrdDisabled, {26, 17}},    {&newNotes, {20, 168}}, {&theStartBtn, {29, 29}},
+                 {&theStop, {29, 29}},           {&safeClrs, {33, 18}}};
     for (const auto &c : cases) {
         const sonaro::Picture *p = c.get();
         if (!p) continue;  // not drawn yet

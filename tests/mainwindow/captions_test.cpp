@@ -1,9 +1,4 @@
 // Every caption fits its control in the fonts used here: nothing is cut.
-#include "app/tidbits.h"
-#include "mainwindow/mainwin.h"
-#include "platform/fonts.h"
-#include "platform/texts.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -11,12 +6,21 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "app/tidbits.h"
+#include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
+#include "platform/texts.h"
+
 namespace {
 
 QStringList captionsThatDoNotFit(mainWin &w) {
     QStringList bad;
     const auto check = [&](const sonaro::Control &c, int need, int room, const QString &text) {
-        if (need > room) bad << QStringLiteral("%1 \"%2\": needs %3, has %4").arg(c.qualifiedName(), text).arg(need).arg(room);
+        if (need > room)
+            bad << QStringLiteral("%1 \"%2\": needs %3, has %4")
+                       .arg(c.qualifiedName(), text)
+                       .arg(need)
+                       .arg(room);
     };
     for (const auto &c : w.controls()) {
         if (auto *t = dynamic_cast<sonaro::StaticText *>(c.get())) {
@@ -27,14 +31,19 @@ QStringList captionsThatDoNotFit(mainWin &w) {
             check(*t, fm.height(), t->height(), QStringLiteral("(line height)"));
         } else if (auto *pb = dynamic_cast<QPushButton *>(c->widget()); pb && !pb->text().isEmpty()) {
             const int indicator = pb->menu() ? pb->style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
-            check(*c, QFontMetrics(pb->font()).horizontalAdvance(pb->text()) + indicator + 6, c->width(), pb->text());
+            check(*c, QFontMetrics(pb->font()).horizontalAdvance(pb->text()) + indicator + 6, c->width(),
+                  pb->text());
         } else if (auto *b = dynamic_cast<QAbstractButton *>(c->widget()); b && !b->text().isEmpty()) {
             // Check boxes and radio buttons: the indicator, its spacing and the caption.
             const bool radio = dynamic_cast<QRadioButton *>(b) != nullptr;
             const QStyle *st = b->style();
-            const int indicator = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b) +
-                                  st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
-            check(*c, indicator + QFontMetrics(b->font()).horizontalAdvance(b->text()), c->width(), b->text());
+            const int indicator =
+                st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
+                                nullptr, b) +
+                st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                                nullptr, b);
+            check(*c, indicator + QFontMetrics(b->font()).horizontalAdvance(b->text()), c->width(),
+                  b->text());
         } else if (auto *g = dynamic_cast<QGroupBox *>(c->widget()); g && !g->title().isEmpty()) {
             check(*c, QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16, c->width(), g->title());
         } else if (auto *p = dynamic_cast<sonaro::PopupMenu *>(c.get())) {
@@ -68,7 +77,7 @@ QStringList captionsThatDoNotFit(mainWin &w) {
 }
 
 class Captions : public ::testing::TestWithParam<const char *> {
-protected:
+  protected:
     void TearDown() override {
         sonaro::texts::setLanguage("");
         tidbits::gItalian = false;

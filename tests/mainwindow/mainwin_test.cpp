@@ -1,14 +1,15 @@
 // The main window as a user meets it: every control where it belongs, clicks reaching the right
 // control, resizing, locking around playback, the header row and the faces of the tool buttons.
-#include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
-#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QSet>
 #include <QTest>
+
+#include "app/tidbits.h"
+#include "platform/dialogs.h"
 
 using sonaro::Control;
 using sonaro::Rgb;
@@ -17,7 +18,7 @@ namespace {
 
 // A fresh main window for each test; closing it ends it.
 class MainWinTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tidbits::pHeader = tidbits::pColor = tidbits::theLiteral = tidbits::playing = false;
         w = mainWin::instance();
@@ -54,7 +55,8 @@ TEST_F(MainWinTest, HasEveryControlOfTheIndexAndBindsEveryHandler) {
     }
     EXPECT_EQ(keys, 61);
     EXPECT_EQ(names, 61);
-    EXPECT_EQ(labels, (QSet<int>{0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 26}));
+    EXPECT_EQ(labels,
+              (QSet<int>{0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 26}));
     EXPECT_EQ(w->controls().front()->name(), "Canvas7");
     EXPECT_EQ(w->controls().back()->name(), "DebugMenu");
     EXPECT_EQ(w->timer("Timer2")->mode(), 0);
@@ -85,7 +87,7 @@ TEST_F(MainWinTest, KeyboardFollowsTheKeyRule) {
     struct Case {
         int key, left, width, height;
         Rgb fill;
-    } cases[] = {{0, 107, 17, 68, {0xFFFFFF}}, {1, 117, 13, 44, {0}},          {3, 133, 13, 44, {0}},
+    } cases[] = {{0, 107, 17, 68, {0xFFFFFF}}, {1, 117, 13, 44, {0}},        {3, 133, 13, 44, {0}},
                  {4, 139, 17, 68, {0xFFFFFF}}, {5, 155, 17, 68, {0xFFFFFF}}, {33, 411, 17, 68, {0xFFFFFF}},
                  {34, 421, 13, 44, {0}},       {58, 645, 13, 44, {0}},       {60, 667, 17, 68, {0xFFFFFF}}};
     for (const auto &c : cases) {
@@ -130,8 +132,9 @@ TEST_F(MainWinTest, ControlsThatMustTakeClicksGetThemUnderLaterFramesAndTexts) {
     struct Case {
         QPoint p;
         const char *name;
-    } cases[] = {{{250, 200}, "volPop"}, {{390, 200}, "tempoPop"}, {{600, 200}, "instrPop"}, {{100, 200}, "BasePop"},
-                 {{670, 470}, "PlayBtn"}, {{535, 455}, "debugBox"}, {{300, 300}, "EditField1"}};
+    } cases[] = {{{250, 200}, "volPop"},    {{390, 200}, "tempoPop"}, {{600, 200}, "instrPop"},
+                 {{100, 200}, "BasePop"},   {{670, 470}, "PlayBtn"},  {{535, 455}, "debugBox"},
+                 {{300, 300}, "EditField1"}};
     w->setHeadersVis(true);
     for (const auto &c : cases) {
         Control *hit = clickTarget(c.p);
@@ -189,30 +192,78 @@ struct LockCase {
 
 TEST_F(MainWinTest, EnableDisableGivesTheTableOfEnabledControlsAndTheStopHint) {
     const std::vector<LockCase> cases = {
-        {"lock", false, "C5,D5", false,
-         {{"VolSlider", false}, {"tempoSlider", false}, {"instrumPop", false}, {"debugBox", false},
-          {"EditField1", false}, {"helperBox", false}, {"pauseBtn", false}, {"BasePop", false}, {"volPop", false},
-          {"ChordBtn", false}, {"BarBtn", false}, {"testBtn", false}, {"jollyRect", false}, {"colorBtn", false},
-          {"PlayBtn", false}, {"TitleFld", false}}},
-        {"unlock, Music, empty score", false, "", true,
-         {{"VolSlider", true}, {"EditField1", true}, {"pauseBtn", true}, {"BasePop", false}, {"ChordBtn", false},
-          {"BarBtn", false}, {"volPop", false}, {"tempoPop", false}, {"instrPop", false}, {"colorBtn", false},
-          {"testBtn", true}, {"jollyRect", true}, {"PlayBtn", true}, {"TitleFld", false}}},
-        {"unlock, Music, one note", false, "C5", true,
+        {"lock",
+         false,
+         "C5,D5",
+         false,
+         {{"VolSlider", false},
+          {"tempoSlider", false},
+          {"instrumPop", false},
+          {"debugBox", false},
+          {"EditField1", false},
+          {"helperBox", false},
+          {"pauseBtn", false},
+          {"BasePop", false},
+          {"volPop", false},
+          {"ChordBtn", false},
+          {"BarBtn", false},
+          {"testBtn", false},
+          {"jollyRect", false},
+          {"colorBtn", false},
+          {"PlayBtn", false},
+          {"TitleFld", false}}},
+        {"unlock, Music, empty score",
+         false,
+         "",
+         true,
+         {{"VolSlider", true},
+          {"EditField1", true},
+          {"pauseBtn", true},
+          {"BasePop", false},
+          {"ChordBtn", false},
+          {"BarBtn", false},
+          {"volPop", false},
+          {"tempoPop", false},
+          {"instrPop", false},
+          {"colorBtn", false},
+          {"testBtn", true},
+          {"jollyRect", true},
+          {"PlayBtn", true},
+          {"TitleFld", false}}},
+        {"unlock, Music, one note",
+         false,
+         "C5",
+         true,
          {{"ChordBtn", true}, {"BarBtn", false}, {"volPop", false}, {"colorBtn", false}}},
-        {"unlock, Music, volume tag", false, "C5,v+20vD5", true,
-         {{"ChordBtn", true}, {"BarBtn", true}, {"volPop", true}, {"tempoPop", true}, {"instrPop", true},
+        {"unlock, Music, volume tag",
+         false,
+         "C5,v+20vD5",
+         true,
+         {{"ChordBtn", true},
+          {"BarBtn", true},
+          {"volPop", true},
+          {"tempoPop", true},
+          {"instrPop", true},
           {"colorBtn", true}}},
-        {"unlock, ring tones", true, "c,d", true,
-         {{"BasePop", true}, {"ChordBtn", false}, {"BarBtn", false}, {"volPop", true}, {"tempoPop", true},
-          {"instrPop", true}, {"testBtn", true}}},
+        {"unlock, ring tones",
+         true,
+         "c,d",
+         true,
+         {{"BasePop", true},
+          {"ChordBtn", false},
+          {"BarBtn", false},
+          {"volPop", true},
+          {"tempoPop", true},
+          {"instrPop", true},
+          {"testBtn", true}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         w->targetBtn(c.ringTone ? 1 : 0)->setValue(true);
         w->EditField1()->setText(c.score);
         w->enableDisable(c.enable);
-        for (const auto &[name, on] : c.expected) EXPECT_EQ(w->find(name)->enabled(), on) << name.toStdString();
+        for (const auto &[name, on] : c.expected)
+            EXPECT_EQ(w->find(name)->enabled(), on) << name.toStdString();
         EXPECT_EQ(w->Label(15)->text(), c.enable ? QString() : mainWin::kToStop());
         EXPECT_EQ(w->Label(16)->text(), w->Label(15)->text());
     }

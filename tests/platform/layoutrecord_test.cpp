@@ -1,8 +1,9 @@
 // Layout records: each value read in the form its property's class declares, names without case.
 #include "platform/layoutrecord.h"
-#include "platform/widgets.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/widgets.h"
 
 using namespace sonaro;
 
@@ -22,10 +23,11 @@ struct Recorder : PropertyTarget {
 };
 
 TEST(LayoutRecord, BytesFollowTheFormat) {
-    const QByteArray r = RecordWriter().i("Width", 702).c("BackColor", 0xFFFBE0).s("Title", "Sonaro").b("Visible", false);
+    const QByteArray r =
+        RecordWriter().i("Width", 702).c("BackColor", 0xFFFBE0).s("Title", "Sonaro").b("Visible", false);
     const QByteArray expected = QByteArray("Width ") + QByteArray::fromHex("000002BE") + "BackColor " +
-                                QByteArray::fromHex("FFFBE0") + "Title " + QByteArray::fromHex("00000006") + "Sonaro" +
-                                "Visible " + QByteArray(1, '\0');
+                                QByteArray::fromHex("FFFBE0") + "Title " + QByteArray::fromHex("00000006") +
+                                "Sonaro" + "Visible " + QByteArray(1, '\0');
     EXPECT_EQ(r, expected);
 }
 
@@ -50,8 +52,9 @@ TEST(LayoutRecord, AppliesEntriesInOrderWithTheirDeclaredTypes) {
 TEST(LayoutRecord, ValueIsFourBytesOnASliderAndOneOnACheckBox) {
     // A reader using one width for both would lose step at the entry after Value.
     Slider s(nullptr);
-    ASSERT_EQ(applyRecord(s, RecordWriter().i("Minimum", 10).i("Maximum", 127).i("Value", 100).i("PageStep", 7)),
-              RecordError::None);
+    ASSERT_EQ(
+        applyRecord(s, RecordWriter().i("Minimum", 10).i("Maximum", 127).i("Value", 100).i("PageStep", 7)),
+        RecordError::None);
     EXPECT_EQ(s.value(), 100);
     EXPECT_EQ(s.pageStep(), 7);
     CheckBox c(nullptr);

@@ -1,11 +1,11 @@
 // The dialog service with its scripted stand-in, and texts by key with per-language tables.
-#include "platform/dialogs.h"
-#include "platform/texts.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "platform/dialogs.h"
+#include "platform/texts.h"
 
 using namespace sonaro;
 
@@ -31,7 +31,7 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecordsEveryMessage) {
 }
 
 class Texts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         write("it.tsv", "# Italian\ntidbits.kFile\tArchivio\nmainWin.kTwoLines\tuno\\rdue\n");

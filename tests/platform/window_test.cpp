@@ -1,11 +1,12 @@
 // Windows and controls: lookup by name and index, edge locks, enclosing controls, mode timers.
-#include "platform/modetimer.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include "platform/modetimer.h"
+#include "platform/widgets.h"
 
 using namespace sonaro;
 
@@ -128,8 +129,10 @@ TEST(Controls, SettingAValueInCodeRunsTheChangeHandlerAsAUserChangeWould) {
     s.setRange(10, 127);
     CheckBox c(nullptr);
     QStringList seen;
-    p.install("Change", Control::Plain([&](Control &) { seen << QStringLiteral("pop %1").arg(p.listIndex()); }));
-    s.install("ValueChanged", Control::Plain([&](Control &) { seen << QStringLiteral("slider %1").arg(s.value()); }));
+    p.install("Change",
+              Control::Plain([&](Control &) { seen << QStringLiteral("pop %1").arg(p.listIndex()); }));
+    s.install("ValueChanged",
+              Control::Plain([&](Control &) { seen << QStringLiteral("slider %1").arg(s.value()); }));
     c.install("Action", Control::Plain([&](Control &) { seen << QStringLiteral("box %1").arg(c.value()); }));
     p.setListIndex(1);
     s.setValue(100);
@@ -145,7 +148,9 @@ TEST(Controls, AClaimedPressGetsItsMouseUpAndAnUnclaimedOneDoesNot) {
     auto *pass = addAt<Canvas>(w, "pass", kNoIndex, {50, 0, 40, 40});
     QStringList seen;
     claim->install("MouseDown", Control::MouseDownFn([&](Control &, int, int) { return true; }));
-    claim->install("MouseUp", Control::MouseUpFn([&](Control &, int x, int y) { seen << QStringLiteral("up %1,%2").arg(x).arg(y); }));
+    claim->install("MouseUp", Control::MouseUpFn([&](Control &, int x, int y) {
+                       seen << QStringLiteral("up %1,%2").arg(x).arg(y);
+                   }));
     pass->install("MouseDown", Control::MouseDownFn([&](Control &, int, int) { return false; }));
     pass->install("MouseUp", Control::MouseUpFn([&](Control &, int, int) { seen << "pass up"; }));
     QTest::mouseClick(claim, Qt::LeftButton, {}, QPoint(8, 9));
