@@ -82,13 +82,10 @@ class DurationCache {
   public:
     std::string_view get(int tempo, double d, bool dotted) {
         const int di = static_cast<int>(d);
-        if (di == d && di >= 0 && di < 4096) {
-            Entry &e = slots_[(static_cast<unsigned>(tempo) * 31u + static_cast<unsigned>(di) * 2u + dotted) %
-                              kSlots];
-            if (!(e.len && e.tempo == tempo && e.d == di && e.dotted == dotted)) {
+        if (di == d && di >= 0 && di < kValues) {
+            Entry &e = slots_[di][dotted];
+            if (!(e.len && e.tempo == tempo)) {
                 e.tempo = tempo;
-                e.d = di;
-                e.dotted = dotted;
                 e.len = format(notation::durationMicros(tempo, d, dotted), e.text);
             }
             return {e.text, e.len};
@@ -113,13 +110,12 @@ class DurationCache {
 
   private:
     struct Entry {
-        int tempo = 0, d = 0;
-        bool dotted = false;
+        int tempo = 0;
         size_t len = 0;  // 0: empty slot
         char text[12];
     };
-    static constexpr unsigned kSlots = 64;
-    Entry slots_[kSlots];
+    static constexpr int kValues = 129;  // duration values 0 to 128, plain and dotted
+    Entry slots_[kValues][2];
     Entry spare_;
 };
 
@@ -137,8 +133,7 @@ struct NoteTexts {
 // the copy usually needs no reallocation or general replace.
 inline void setCell(std::string &cell, std::string_view v) {
     if (cell.size() != v.size()) cell.resize(v.size());
-    char *d = cell.data();
-    for (size_t k = 0; k < v.size(); ++k) d[k] = v[k];
+    std::memcpy(cell.data(), v.data(), v.size());
 }
 
 // The letter group of a member: every non-digit, in order (lower-cased for the note
@@ -270,6 +265,31 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
         std::string_view tok = notes.substr(pos, end - pos);
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
+
+        // Most tokens are one plain note ("8c#6", "p", "4e."): read them in one go. Anything
+        // unusual, a bad note included, takes the general path below.
+        if (plain && !debug && plainGroup.together() && plainGroup.len <= 3) {
+            const LetterGroup &g = plainGroup;
+            char name[3];
+            size_t nameLen = 0;
+            for (size_t k = 0; k < g.len; ++k)
+                if (k != g.dot) name[nameLen++] = g.text[k];
+            const std::string_view letters(name, nameLen);
+            const std::string_view durationText = tok.substr(0, g.first), octaveText = tok.substr(g.last + 1);
+            const double d = durationText.empty() ? baseDuration : digitsValue(durationText);
+            int note = -1;
+            if (nameLen == 1 && name[0] == 'p') {
+                note = 0;
+            } else if (auto off = notation::letterOffset(letters)) {
+                const double octave = octaveText.empty() ? baseOctave : digitsValue(octaveText);
+                if (octave * 12 + *off <= 127) note = static_cast<int>(octave) * 12 + *off;
+            }
+            if (note >= 0 && d > 0 && d <= 2147483647.0) {
+                setCell(toneData[i][0], durations.get(tempo, d, g.dot != LetterGroup::npos));
+                setCell(toneData[i][1], noteTexts[note]);
+                continue;
+            }
+        }
 
         // The Tempo tag applies to the whole token and is relative to the header tempo.
         if (hasTempo) {
