@@ -485,6 +485,24 @@ void GroupBox::setOwnProperty(const QString &n, const PropValue &v) {
     if (n == QLatin1String("caption") && asText(v)) setTitle(*asText(v));
 }
 
+void GroupBox::paintEvent(QPaintEvent *) {
+    // The frame line runs through the middle of the caption, so the controls laid out right under
+    // the caption stay inside the frame.
+    QPainter g(this);
+    const QFontMetrics fm(font());
+    const QString t = title();
+    const int lineY = t.isEmpty() ? 0 : fm.height() / 2;
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(palette().color(QPalette::Mid));
+    g.drawRoundedRect(QRectF(0.5, lineY + 0.5, QWidget::width() - 1.0, QWidget::height() - lineY - 1.0), 3,
+                      3);
+    if (t.isEmpty()) return;
+    const QRect band(6, 0, fm.horizontalAdvance(t) + 6, fm.height());
+    g.fillRect(band, palette().color(QPalette::Window));
+    g.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    g.drawText(band.left() + 3, fm.ascent(), t);
+}
+
 // ---- Canvas ----
 
 Canvas::Canvas(QWidget *parent) : ControlWidget<QWidget>("Canvas", parent) {

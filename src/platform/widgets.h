@@ -231,6 +231,7 @@ class GroupBox : public ControlWidget<QGroupBox> {
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     bool eventSupported(const QString &) const override { return false; }
+    void paintEvent(QPaintEvent *e) override;
 };
 
 class Canvas : public ControlWidget<QWidget> {
