@@ -70,6 +70,15 @@ class ScoreWindow {
     virtual void startTimerForceRefr() = 0;
     virtual bool loaderOpen() const { return false; }
     virtual void closeLoader() {}
+    // The piano keys and the rest of what the debugger drives.
+    virtual void setGrey(int key) { (void)key; }  // paints piano key 0…60 grey
+    virtual void forceDehighlight() {}            // keys back to their rest colours, selection kept
+    virtual void resetCan() {}
+    virtual bool fieldEnabled() const { return true; }
+    virtual void setFieldEnabled(bool on) { (void)on; }
+    virtual void setDebugBoxEnabled(bool on) { (void)on; }
+    virtual void stopDebugTimer() {}
+
     // A localized text by key, falling back to its English default.
     virtual std::string text(std::string_view key, std::string_view englishDefault) const {
         (void)key;

@@ -74,14 +74,15 @@ int heldVelocity(int startVelocity, int change) {
 
 class Builder {
   public:
-    Builder(int startVelocity, int startInstrument)
-        : startVelocity_(startVelocity), velocity_(startVelocity), instrument_(startInstrument) {}
+    Builder(int startVelocity, int startInstrument, int currentVelocity)
+        : startVelocity_(startVelocity), velocity_(currentVelocity), instrument_(startInstrument) {}
 
     void row(int number, const ToneRow &data) {
         TimelineRow row;
         row.row = number;
         row.start = now_;
         row.firstEvent = tl_.events.size();
+        member_ = 0;
 
         const std::vector<std::string> durations = members(data[0]);
         std::string text = data[1];
@@ -105,13 +106,14 @@ class Builder {
         const std::string firstDuration = durations.empty() ? std::string() : durations[0];
         const int firstNote = notes.empty() ? 0 : ::number(notes[0]);
         long long cursor = now_;
-        std::vector<int> songNotes;
+        std::vector<std::pair<int, int>> songNotes;  // note and the member that started it
 
         // A row that begins with a pause stays silent, whatever its other members say.
         if (firstNote != 0) {
             noteOn(Voice::Song, firstNote, now_);
-            songNotes.push_back(firstNote);
+            songNotes.emplace_back(firstNote, 0);
             for (std::size_t j = 1; j < notes.size(); ++j) {
+                member_ = static_cast<int>(j);
                 std::string &member = notes[j];
                 if (std::count(member.begin(), member.end(), 'v') == 2) {
                     const std::string value = tagValue(member, 'v');
@@ -128,7 +130,7 @@ class Builder {
                 if (duration == firstDuration) {
                     // Same length as the first member: sounds with it until the row ends.
                     noteOn(Voice::Song, note, cursor);
-                    songNotes.push_back(note);
+                    songNotes.emplace_back(note, member_);
                 } else {
                     // Another length: sounds on its own for its own duration, holding up the
                     // members behind it.
@@ -145,8 +147,10 @@ class Builder {
         // The row lasts its first member's duration, or longer when members played one after
         // another took more.
         row.end = std::max(now_ + std::max(0, ::number(firstDuration)), cursor);
-        for (int note : songNotes)
+        for (auto [note, member] : songNotes) {
+            member_ = member;
             if (sounds(note)) add({row.end, TimelineEvent::Kind::NoteOff, Voice::Song, note, 0});
+        }
         row.endEvent = tl_.events.size();
         tl_.rows.push_back(row);
         now_ = row.end;
@@ -161,7 +165,10 @@ class Builder {
     }
 
   private:
-    void add(const TimelineEvent &e) { tl_.events.push_back(e); }
+    void add(TimelineEvent e) {
+        e.member = member_;
+        tl_.events.push_back(e);
+    }
 
     void noteOn(Voice voice, int note, long long at) {
         if (sounds(note)) add({at, TimelineEvent::Kind::NoteOn, voice, note, velocity_});
@@ -174,6 +181,7 @@ class Builder {
 
     Timeline tl_;
     long long now_ = 0;
+    int member_ = 0;
     const int startVelocity_;
     int velocity_;
     int instrument_;
@@ -182,7 +190,11 @@ class Builder {
 }  // namespace
 
 Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument) {
-    Builder builder(startVelocity, startInstrument);
+    return buildTimeline(toneData, startVelocity, startInstrument, startVelocity);
+}
+
+Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument, int currentVelocity) {
+    Builder builder(startVelocity, startInstrument, currentVelocity);
     if (toneData.size() > 1) builder.start();
     for (std::size_t i = 1; i < toneData.size(); ++i) builder.row(static_cast<int>(i), toneData[i]);
     return builder.finish();

@@ -20,8 +20,11 @@ struct TimelineEvent {
     Voice voice = Voice::Song;
     int value = 0;     // note number, or the instrument for Kind::Instrument
     int velocity = 0;  // note-on only
+    int member = 0;    // which chord member of its row the event belongs to (bookkeeping only)
 
-    bool operator==(const TimelineEvent &) const = default;
+    bool operator==(const TimelineEvent &o) const {
+        return time == o.time && kind == o.kind && voice == o.voice && value == o.value && velocity == o.velocity;
+    }
 };
 
 // Where a row (a token of the song) starts and ends, and which events belong to it. A cancel takes
@@ -47,6 +50,9 @@ struct Timeline {
 // Volume tags are relative to the start velocity and held to 10…127; instrument and volume
 // changes stay in force from row to row. Notes outside 1…127 are left out: no player can sound them.
 Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument);
+// The same, with another velocity in force at the start than the one tags are relative to
+// (the debugger plays one row at a time and carries the velocity from row to row).
+Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument, int currentVelocity);
 
 // Where the notes go. Notes and instruments arrive as the song asks for them.
 struct NoteSink {
