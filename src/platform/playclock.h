@@ -6,9 +6,9 @@ namespace sonaro {
 // Monotonic microseconds.
 long long clockMicros();
 
-// Returns once clockMicros() has reached the deadline. Events are handled meanwhile; only the last
-// millisecond or so is slept without them, for precision. False when the wait was cut short by
-// another event loop's exit (the application quitting); the deadline is still awaited.
+// Returns once clockMicros() has reached the deadline, handling events meanwhile (without a
+// QCoreApplication it simply sleeps). False when another event loop's exit (the application
+// quitting) disturbed the wait; the deadline is still awaited.
 bool waitUntilMicros(long long deadline);
 
 }  // namespace sonaro
