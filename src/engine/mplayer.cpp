@@ -64,7 +64,8 @@ bool isDigit(char c) {
 
 // Digits only (as the parser's duration and octave texts are when the letter group is in one
 // piece): read directly; anything else goes through the general number reading.
-double digitsValue(std::string_view s) {
+[[gnu::always_inline]] inline double digitsValue(std::string_view s) {
+    if (s.size() == 1 && isDigit(s[0])) return s[0] - '0';
     if (s.size() > 9) return text::val(s);
     int v = 0;
     for (char c : s) {
@@ -74,21 +75,18 @@ double digitsValue(std::string_view s) {
     return v;
 }
 
-// Songs use a handful of durations over and over; remembering the last few saves the
-// divisions without changing a single result.
-// Songs use a handful of durations over and over; remembering the last few (as text) saves
-// the divisions and the formatting without changing a single result.
+// Songs use a handful of durations over and over, mostly at a handful of tempos; remembering
+// them (as text) saves the divisions and the formatting without changing a single result.
 class DurationCache {
   public:
-    std::string_view get(int tempo, double d, bool dotted) {
+    [[gnu::always_inline]] std::string_view get(int tempo, double d, bool dotted) {
         const int di = static_cast<int>(d);
-        if (di == d && di >= 0 && di < kValues) {
-            Entry &e = slots_[di][dotted];
-            if (!(e.len && e.tempo == tempo)) {
-                e.tempo = tempo;
-                e.len = format(notation::durationMicros(tempo, d, dotted), e.text);
-            }
-            return {e.text, e.len};
+        if (di == d && di >= 0 && di < 256) {
+            const unsigned key =
+                (static_cast<unsigned>(tempo) << 9) ^ (static_cast<unsigned>(di) << 1) ^ dotted;
+            Entry &e = slots_[(key * 2654435761u) >> (32 - kBits)];
+            if (e.len && e.key == key && e.tempo == tempo) return {e.text, e.len};
+            return fill(e, key, tempo, d, dotted);
         }
         spare_.len = format(notation::durationMicros(tempo, d, dotted), spare_.text);
         return {spare_.text, spare_.len};
@@ -109,13 +107,22 @@ class DurationCache {
     }
 
   private:
+    struct Entry;
+    [[gnu::noinline]] std::string_view fill(Entry &e, unsigned key, int tempo, double d, bool dotted) {
+        e.key = key;
+        e.tempo = tempo;
+        e.len = format(notation::durationMicros(tempo, d, dotted), e.text);
+        return {e.text, e.len};
+    }
+
     struct Entry {
+        unsigned key = 0;
         int tempo = 0;
         size_t len = 0;  // 0: empty slot
         char text[12];
     };
-    static constexpr int kValues = 129;  // duration values 0 to 128, plain and dotted
-    Entry slots_[kValues][2];
+    static constexpr unsigned kBits = 11;
+    Entry slots_[1u << kBits];
     Entry spare_;
 };
 
@@ -131,9 +138,26 @@ struct NoteTexts {
 
 // Overwrites a cell of a reused row; rows mostly keep their length from parse to parse, so
 // the copy usually needs no reallocation or general replace.
-inline void setCell(std::string &cell, std::string_view v) {
-    if (cell.size() != v.size()) cell.resize(v.size());
-    std::memcpy(cell.data(), v.data(), v.size());
+[[gnu::always_inline]] inline void setCell(std::string &cell, std::string_view v) {
+    const size_t n = v.size();
+    // Shrinking only moves the end; growing goes through the general resize.
+    if (cell.size() > n)
+        cell.erase(n);
+    else if (cell.size() < n)
+        cell.resize(n);
+    char *d = cell.data();
+    const char *src = v.data();
+    if (n >= 4 && n <= 8) {  // durations and most note codes: two overlapping word copies
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t k = 0; k < n; ++k) d[k] = src[k];
+    } else {
+        std::memcpy(d, src, n);
+    }
 }
 
 // The letter group of a member: every non-digit, in order (lower-cased for the note
@@ -143,16 +167,12 @@ struct LetterGroup {
     size_t first = npos, last = 0, len = 0, dot = npos;
     char text[8];
 
-    void add(char c, size_t k) { take(c, k, true); }
-    // Branch-free form for the scan of every character: a digit (keep False) leaves the
-    // group as it was, though it may scribble in the slot the next letter overwrites.
-    void take(char c, size_t k, bool keep) {
-        first = first == npos && keep ? k : first;
-        last = keep ? k : last;
-        dot = dot == npos && keep && c == '.' ? len : dot;
-        text[len < sizeof text ? len : sizeof text - 1] =
-            static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));  // lower case
-        len += keep;
+    void add(char c, size_t k) {
+        if (first == npos) first = k;
+        last = k;
+        if (c == '.' && dot == npos) dot = len;
+        if (len < sizeof text) text[len] = static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));
+        ++len;
     }
     void scan(std::string_view m) {
         for (size_t k = 0; k < m.size(); ++k)
@@ -242,7 +262,8 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
 
     std::string token, member;
     Column col0, col1;
-    DurationCache durations;
+    // Kept from parse to parse; one per thread, so parsers on other threads never share it.
+    static thread_local DurationCache durations;
     static const NoteTexts noteTexts;
     for (size_t i = 1, pos = 0; i <= n; ++i) {
         if (host && host->userCancelled()) {
@@ -253,29 +274,38 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
         // Find the token's end and, in the same look, which slower paths it needs and the
         // letter group of a plain note.
         uint8_t classes = 0;
-        LetterGroup plainGroup;
         size_t end = pos;
-        for (; end < notes.size() && notes[end] != ','; ++end) {
-            const uint8_t cls = kClasses[static_cast<uint8_t>(notes[end])];
-            classes |= cls;
-            plainGroup.take(notes[end], end - pos, !(cls & kDigit));
-        }
+        for (; end < notes.size() && notes[end] != ','; ++end)
+            classes |= kClasses[static_cast<uint8_t>(notes[end])];
         const bool hasTempo = classes & kTempoLetter, chord = classes & kJoin, hasMarks = classes & kMark;
         const bool plain = !(classes & (kTempoLetter | kJoin | kMark | kBlank));
-        std::string_view tok = notes.substr(pos, end - pos);
+        std::string_view tok(notes.data() + pos, end - pos);
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
 
         // Most tokens are one plain note ("8c#6", "p", "4e."): read them in one go. Anything
         // unusual, a bad note included, takes the general path below.
-        if (plain && !debug && plainGroup.together() && plainGroup.len <= 3) {
-            const LetterGroup &g = plainGroup;
+        size_t first = 0, after = tok.size();
+        if (plain && !debug) {
+            while (first < after && isDigit(tok[first])) ++first;
+            while (after > first && isDigit(tok[after - 1])) --after;
+        }
+        if (plain && !debug && after > first && after - first <= 3) {
+            // the letter group, one piece with no digit inside, lower-cased, its first dot out
             char name[3];
             size_t nameLen = 0;
-            for (size_t k = 0; k < g.len; ++k)
-                if (k != g.dot) name[nameLen++] = g.text[k];
-            const std::string_view letters(name, nameLen);
-            const std::string_view durationText = tok.substr(0, g.first), octaveText = tok.substr(g.last + 1);
+            bool dotted = false, together = true;
+            for (size_t k = first; k < after; ++k) {
+                const char c = tok[k];
+                together &= !isDigit(c);
+                if (c == '.' && !dotted)
+                    dotted = true;
+                else
+                    name[nameLen++] = static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));
+            }
+            const std::string_view letters(name, together ? nameLen : 0);
+            const std::string_view durationText(tok.data(), first);
+            const std::string_view octaveText(tok.data() + after, tok.size() - after);
             const double d = durationText.empty() ? baseDuration : digitsValue(durationText);
             int note = -1;
             if (nameLen == 1 && name[0] == 'p') {
@@ -285,7 +315,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
                 if (octave * 12 + *off <= 127) note = static_cast<int>(octave) * 12 + *off;
             }
             if (note >= 0 && d > 0 && d <= 2147483647.0) {
-                setCell(toneData[i][0], durations.get(tempo, d, g.dot != LetterGroup::npos));
+                setCell(toneData[i][0], durations.get(tempo, d, dotted));
                 setCell(toneData[i][1], noteTexts[note]);
                 continue;
             }
@@ -324,10 +354,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             // those after it the octave. When it is broken up by digits it does not occur in
             // the member, and the whole member is read as the duration.
             LetterGroup g;
-            if (plain)
-                g = plainGroup;
-            else
-                g.scan(mv);
+            g.scan(mv);
             const bool longGroup = g.tooLong(), together = g.together();
             std::string_view durationText = together ? mv.substr(0, g.first) : mv;
             std::string_view octaveText = together ? mv.substr(g.last + 1) : std::string_view{};

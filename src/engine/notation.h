@@ -13,7 +13,7 @@ inline constexpr int kDefaultBaseDuration = 4;
 inline constexpr int kLowestKeyNote = 36;  // piano key 0 is c2
 
 // Offset of a lower-case note name ("a" 9 … "g#" 20), or nothing for anything else.
-inline std::optional<int> letterOffset(std::string_view name) {
+[[gnu::always_inline]] inline std::optional<int> letterOffset(std::string_view name) {
     if (name.empty() || name.size() > 2) return std::nullopt;
     static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};  // a b c d e f g
     const char c = name[0];
