@@ -165,6 +165,15 @@ TEST(Timeline, EmptyVolumeTagCountsAsNoChangeInsteadOfSilencingTheRow) {
     EXPECT_EQ(tl.finalInstrument, 9);
 }
 
+TEST(Timeline, EmptyInstrumentTagKeepsTheInstrumentAndTheNote) {
+    const Timeline tl = buildTimeline(
+        rows({{"100000", "i41i60"}, {"100000", "ii62"}, {"100000*100000*", "64*ii67*"}}), 100, 1);
+    EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{
+                               on(0, 60, 100), off(100000, 60), on(100000, 62, 100), off(200000, 62),
+                               on(200000, 64, 100), on(200000, 67, 100), off(300000, 64), off(300000, 67)}));
+    EXPECT_EQ(tl.finalInstrument, 41);
+}
+
 TEST(Timeline, EmptyRowsOfACancelledParseTakeNoTime) {
     const Timeline tl = buildTimeline(rows({{"100000", "60"}, {"", ""}, {"", ""}}), 100, 1);
     EXPECT_EQ(notesOf(tl), (std::vector<TimelineEvent>{on(0, 60, 100), off(100000, 60)}));
