@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/mplayer.h"
+#include "platform/noteplayer.h"
 #include "platform/playclock.h"
 
 namespace {
@@ -96,6 +97,35 @@ TEST(QtPlayHost, ShortEscPressDuringARowStopsAtItsEnd) {
     EXPECT_EQ(started, (std::vector<int>{60, 62}));
     EXPECT_EQ(sink.calls.back().what, "off");  // row 2 sounded to its end
     EXPECT_GE(sink.allOff, 1);
+}
+
+TEST(QtPlayHost, NoNoteKeepsSoundingOnTheSynthesizerAfterEsc) {
+    sonaro::Synth synth(sonaro::Synth::offline());
+    ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
+    sonaro::NotePlayer song(synth);
+    sonaro::NotePlayerSink notes(song);
+    sonaro::QtPlayHost host(notes);
+    int cancelledAt = 0;
+    host.onCancelled = [&](int row) { cancelledAt = row; };
+    // Esc goes down in row 1 and is never let go before the end: the song stops after row 1.
+    QWidget window;
+    QTimer::singleShot(10, [&] { QTest::keyPress(&window, Qt::Key_Escape); });
+
+    mPlayer player;
+    player.instrument = 17;  // organ: a held note would sound for ever
+    player.toneData = {{}, {"60000*30000*", "i20i60*64*"}, {"60000", "67"}};
+    player.playTone(host);
+    QTest::keyRelease(&window, Qt::Key_Escape);
+
+    EXPECT_EQ(cancelledAt, 1);
+    EXPECT_EQ(player.instrument, 20);
+    EXPECT_EQ(song.Instrument(), 20);
+    fluid_voice_t *list[32] = {};
+    fluid_synth_get_voicelist(synth.handle(), list, 32, -1);
+    for (fluid_voice_t *v : list)
+        if (v) {
+            EXPECT_FALSE(fluid_voice_is_on(v)) << "key " << fluid_voice_get_key(v) << " still held";
+        }
 }
 
 TEST(EscLatch, RemembersPressesFromTheResetOn) {
