@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
