@@ -343,3 +343,22 @@ PresetResult ScoreEngine::preSet(bool saving) {
     win_.startTimer4();
     return PresetResult::Built;
 }
+
+void ScoreEngine::playEnded() {
+    win_.setPlaying(false);
+    win_.enableDisable(true);
+    ScoreField &f = win_.scoreField();
+    if (f.selStart() == 0 || !win_.keepCaret()) {
+        f.setSelStart(999999);
+        f.setScrollPosition(f.lineNumAtCharPos(f.selStart()));
+    }
+    f.setFocus();
+}
+
+void ScoreEngine::playCancelled(int row, mPlayer &player) {
+    win_.setPlaying(false);
+    win_.enableDisable(true);
+    player.goToNote(row, U"", true, win_);
+    win_.startTimerForceRefr();
+    win_.scoreField().setFocus();
+}

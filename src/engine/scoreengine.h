@@ -57,6 +57,11 @@ class ScoreEngine {
 
     PresetResult preSet(bool saving);
 
+    // The two endings of a song played in one run: to its end, or stopped with Esc after
+    // `row` (the caret then goes to that row's token).
+    void playEnded();
+    void playCancelled(int row, mPlayer &player);
+
   private:
     std::string tr(const scoretexts::Text &t) const { return win_.text(t.key, t.english); }
     bool refuse(const scoretexts::Text &message);

@@ -469,3 +469,35 @@ TEST(ErrorParsing, SelectsTheMemberAndExplains) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayEndings, NormalEndingMovesTheCaretByThePreference) {
+    struct Case {
+        int caret;
+        bool keep;
+        int after;
+    };
+    // score "4C,8D,4E" (8 characters)
+    for (const Case &c : {Case{0, true, 8}, Case{3, true, 3}, Case{3, false, 8}}) {
+        FakeWindow w;
+        w.keep = c.keep;
+        w.setScore("4C,8D,4E", c.caret);
+        ScoreEngine(w).playEnded();
+        EXPECT_EQ(w.field.caret, c.after) << c.caret << " keep " << c.keep;
+        EXPECT_FALSE(w.isPlaying);
+        EXPECT_TRUE(w.called("unlock"));
+    }
+}
+
+TEST(PlayEndings, EscPutsTheCaretAtTheRowsToken) {
+    FakeWindow w;
+    w.setScore("4C,8D,4E", 3);  // played from the second token on
+    mPlayer p;
+    ScoreEngine(w).playCancelled(2, p);
+    EXPECT_EQ(w.field.caret, 6) << "row 2 of the song is the third token of the field";
+    EXPECT_FALSE(w.isPlaying);
+    EXPECT_TRUE(w.called("timerForceRefr"));
+}
+
+}  // namespace
