@@ -9,6 +9,7 @@
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ class StartupProbe : public QObject {
 }  // namespace
 
 int main(int argc, char **argv) {
+    sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
     StartupProbe probe;
@@ -72,6 +74,7 @@ int main(int argc, char **argv) {
     tidbits::gItalian = tidbits::italianInUse();
     tidbits::btnStart = theStartBtn();
     tidbits::btnStop = theStop();
+    fontsAhead.wait();
     mainWin *w = mainWin::instance();
     w->PlayBtn()->setIcon(tidbits::btnStart);
     startWithoutPreferences(*w);

@@ -34,7 +34,8 @@ void Control::attach(Window *w, const QString &name) {
     name_ = name;
     if (QWidget *wd = widget()) {
         wd->setObjectName(qualifiedName());
-        applyFont();
+        // The default font is set with the control's record, or when the window opens its controls.
+        fontPending_ = hasText();
         base_ = wd->geometry();
     }
 }
@@ -161,17 +162,29 @@ void Control::setRect(const QRect &actual) {
         window_->moveEnclosed(name_, actual.left() - before.left(), actual.top() - before.top());
 }
 
+// Inside a record the place is collected and set once at its end.
 void Control::setLeft(int v) {
-    setRect(QRect(v, top(), width(), height()));
+    placeRect(QRect(v, pendingTop(), pendingWidth(), pendingHeight()));
 }
 void Control::setTop(int v) {
-    setRect(QRect(left(), v, width(), height()));
+    placeRect(QRect(pendingLeft(), v, pendingWidth(), pendingHeight()));
 }
 void Control::setWidth(int v) {
-    setRect(QRect(left(), top(), v, height()));
+    placeRect(QRect(pendingLeft(), pendingTop(), v, pendingHeight()));
 }
 void Control::setHeight(int v) {
-    setRect(QRect(left(), top(), width(), v));
+    placeRect(QRect(pendingLeft(), pendingTop(), pendingWidth(), v));
+}
+
+QRect Control::pendingRect() const {
+    return pendingPlace_ ? *pendingPlace_ : rect();
+}
+
+void Control::placeRect(const QRect &r) {
+    if (inRecord_)
+        pendingPlace_ = r;
+    else
+        setRect(r);
 }
 
 bool Control::visible() const {
@@ -223,10 +236,44 @@ void Control::setUnderline(bool b) {
     applyFont();
 }
 
+void Control::renamed() {
+    if (inRecord_)
+        nameChanged_ = true;
+    else if (QWidget *w = widget())
+        w->setObjectName(qualifiedName());
+}
+
+void Control::recordApplied() {
+    inRecord_ = false;
+    if (pendingPlace_) {
+        const QRect r = *pendingPlace_;
+        pendingPlace_.reset();
+        setRect(r);
+    }
+    if (nameChanged_) {
+        nameChanged_ = false;
+        if (QWidget *w = widget()) w->setObjectName(qualifiedName());
+    }
+    flushFont();
+}
+
+void Control::flushFont() {
+    if (fontPending_) applyFont();
+}
+
 void Control::applyFont() {
     if (!hasText()) return;
+    if (inRecord_) {
+        fontPending_ = true;
+        return;
+    }
+    fontPending_ = false;
     const QFont f = fonts::controlFont(font_.family, font_.size, font_.bold, font_.italic, font_.underline);
-    if (QWidget *w = widget()) w->setFont(f);
+    if (QWidget *w = widget()) {
+        // Setting a font costs; a control whose font is the one it inherits keeps it.
+        const QWidget *p = w->parentWidget();
+        if (w->testAttribute(Qt::WA_SetFont) || !p || p->font() != f || w->font() != f) w->setFont(f);
+    }
     fontChanged(f);
 }
 
@@ -271,10 +318,10 @@ void Control::setPropertyValue(const QString &n, const PropValue &v) {
     const auto *s = std::get_if<QString>(&v);
     if (n == QLatin1String("name") && s) {
         name_ = *s;
-        if (QWidget *w = widget()) w->setObjectName(qualifiedName());
+        renamed();
     } else if (n == QLatin1String("index") && i) {
         index_ = *i;
-        if (QWidget *w = widget()) w->setObjectName(qualifiedName());
+        renamed();
     } else if (n == QLatin1String("tabpanelindex") || n == QLatin1String("tabindex") ||
                n == QLatin1String("datasource") || n == QLatin1String("datafield")) {
         // Kept by the designer only; nothing here depends on them.

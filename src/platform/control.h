@@ -101,6 +101,11 @@ class Control : public PropertyTarget {
     // text declare; subclasses add their own.
     std::optional<PropType> propertyType(const QString &lowerName) const override;
     void setPropertyValue(const QString &lowerName, const PropValue &value) override;
+    // The font settings of a record are applied once, when the whole record is in.
+    void recordStarting() override { inRecord_ = true; }
+    void recordApplied() override;
+    // Applies font settings still waiting for the end of a record.
+    void flushFont();
 
     // Re-applies the edge locks for the window's current size (the window calls it on resize).
     void relayout();
@@ -119,6 +124,13 @@ class Control : public PropertyTarget {
 
   private:
     void applyFont();
+    void renamed();
+    void placeRect(const QRect &r);
+    QRect pendingRect() const;
+    int pendingLeft() const { return pendingRect().left(); }
+    int pendingTop() const { return pendingRect().top(); }
+    int pendingWidth() const { return pendingRect().width(); }
+    int pendingHeight() const { return pendingRect().height(); }
     struct FontSpec {
         QString family = QStringLiteral("smallSystem");
         int size = 0;
@@ -131,6 +143,8 @@ class Control : public PropertyTarget {
     QString helpTag_, initialParent_;
     QRect base_;  // place at the window's laid-out size; the locks derive the actual place
     FontSpec font_;
+    bool inRecord_ = false, fontPending_ = false, nameChanged_ = false;
+    std::optional<QRect> pendingPlace_;
     std::vector<std::pair<QString, Plain>> plain_;
     MouseDownFn mouseDown_;
     MouseUpFn mouseUp_;

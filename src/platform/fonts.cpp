@@ -1,15 +1,27 @@
 #include "platform/fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontInfo>
 #include <QGuiApplication>
 
 namespace sonaro::fonts {
 
+WarmUp::WarmUp() : thread_([] { FcInit(); }) {}
+
+void WarmUp::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
 namespace {
 QFont interfaceFont(int pixels) {
     // DejaVu Sans is part of the set-up; other machines fall back to the application's family.
-    QFont f(QStringLiteral("DejaVu Sans"));
-    if (!QFontInfo(f).exactMatch()) f = QGuiApplication::font();
+    // Asked once: the font database is slow to ask for every control.
+    static const QString family = [] {
+        const QFont dejavu(QStringLiteral("DejaVu Sans"));
+        return QFontInfo(dejavu).exactMatch() ? dejavu.family() : QGuiApplication::font().family();
+    }();
+    QFont f(family);
     f.setPixelSize(pixels);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;

@@ -4,8 +4,24 @@
 
 #include <QFont>
 #include <QString>
+#include <thread>
 
 namespace sonaro::fonts {
+
+// Reading the system's font configuration is the slowest step of showing the first window; this
+// starts it on a helper thread at start-up, while the application object and the pictures are
+// made, and waits for it before the first window is built. Nothing else runs on that thread.
+class WarmUp {
+  public:
+    WarmUp();
+    ~WarmUp() { wait(); }
+    WarmUp(const WarmUp &) = delete;
+    WarmUp &operator=(const WarmUp &) = delete;
+    void wait();
+
+  private:
+    std::thread thread_;
+};
 
 // Pixel size of "System" at its standard size; "smallSystem" is two smaller.
 inline constexpr int kSystemPixels = 12;

@@ -52,6 +52,11 @@ bool isNameChar(char ch) {
 }  // namespace
 
 RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
+    struct Batch {
+        PropertyTarget &t;
+        ~Batch() { t.recordApplied(); }
+    } batch{target};
+    target.recordStarting();
     qsizetype pos = 0;
     const qsizetype end = r.size();
     while (pos < end) {

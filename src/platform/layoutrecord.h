@@ -38,6 +38,9 @@ class PropertyTarget {
     virtual ~PropertyTarget() = default;
     virtual std::optional<PropType> propertyType(const QString &lowerName) const = 0;
     virtual void setPropertyValue(const QString &lowerName, const PropValue &value) = 0;
+    // Around the entries of one record, so that a target can apply related settings once.
+    virtual void recordStarting() {}
+    virtual void recordApplied() {}
 };
 
 // Builds a record entry by entry; the writer needs no type table, the value says its form.

@@ -3,10 +3,14 @@
 #include <QEvent>
 #include <QResizeEvent>
 
+#include "platform/fonts.h"
+
 namespace sonaro {
 
 Window::Window(QWidget *parent) : QMainWindow(parent), content_(new QWidget(this)) {
     content_->setObjectName(QStringLiteral("content"));
+    // Most controls use the small interface font; they inherit it instead of each setting it.
+    content_->setFont(fonts::smallSystemFont());
     setCentralWidget(content_);
     content_->installEventFilter(this);
 }
@@ -32,6 +36,7 @@ Control *Window::find(const QString &name, std::int32_t index) const {
 }
 
 void Window::openControls() {
+    for (const auto &c : controls_) c->flushFont();
     for (const auto &c : controls_) c->raise(QStringLiteral("Open"));
 }
 
