@@ -1,8 +1,10 @@
 // Start-up of sonaro beside a bare Qt program that shows one empty window: the time from starting
 // the process to its first shown window, and its resident memory at that moment. Each program
-// reports the moment itself (SONARO_STARTUP_PROBE) and quits.
+// reports the moment itself (SONARO_STARTUP_PROBE) and quits. Measured on a real X display (an
+// Xvfb server started here, when Xvfb is installed) and on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +28,20 @@ struct Run {
     bool ok = false;
 };
 
+// The environment of the programs: ours, with the probe on and the platform chosen.
+std::vector<std::string> childEnv(const std::string &platform, const std::string &display) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("SONARO_STARTUP_PROBE=1");
+    env.emplace_back("QT_QPA_PLATFORM=" + platform);
+    if (!display.empty()) env.emplace_back("DISPLAY=" + display);
+    return env;
+}
+
 // Starts the program, waits for its "shown <rss>" line and for it to end.
-Run startOnce(const char *exe) {
+Run startOnce(const char *exe, std::vector<std::string> envStore) {
     Run r;
     int out[2];
     if (pipe(out) != 0) return r;
@@ -36,10 +50,6 @@ Run startOnce(const char *exe) {
     posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> envStore;
-    for (char **e = environ; *e; ++e) envStore.emplace_back(*e);
-    envStore.emplace_back("SONARO_STARTUP_PROBE=1");
-    if (!std::getenv("QT_QPA_PLATFORM")) envStore.emplace_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char *> env;
     for (auto &s : envStore) env.push_back(s.data());
     env.push_back(nullptr);
@@ -77,15 +87,66 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// An Xvfb server of our own for the runs on a real display; stopped at the end.
+struct Xserver {
+    pid_t pid = 0;
+    std::string display;
+
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char *argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = 0;
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return false;
+        }
+        display = ":" + number;
+        return true;
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+} xserver;
+
 struct Summary {
     double sonaroMs = 0, bareMs = 0, ratio = 0, sonaroMiB = 0, bareMiB = 0;
     int pairs = 0;
-} summary;
+};
+Summary offscreenSummary, x11Summary;
 
-void startUp(benchmark::State &state, const char *exe) {
+void startUp(benchmark::State &state, const char *exe, const std::string &platform) {
+    if (platform == "xcb" && xserver.display.empty()) {
+        state.SkipWithError("no Xvfb to show a real window on");
+        return;
+    }
+    const auto env = childEnv(platform, platform == "xcb" ? xserver.display : std::string());
     long rss = 0;
     for (auto _ : state) {
-        const Run r = startOnce(exe);
+        const Run r = startOnce(exe, env);
         if (!r.ok) {
             state.SkipWithError("the program did not report a shown window");
             return;
@@ -96,21 +157,19 @@ void startUp(benchmark::State &state, const char *exe) {
     state.counters["rss_MiB"] = double(rss) / 1024.0;
 }
 
-void BM_StartupBareQt(benchmark::State &s) {
-    startUp(s, BARE_EXE);
-}
-void BM_StartupSonaro(benchmark::State &s) {
-    startUp(s, SONARO_EXE);
-}
-
 // The two programs started alternately, so that a busy machine slows both alike; the ratio is the
 // median of the ratios of neighbouring runs.
-void BM_StartupSonaroOverBare(benchmark::State &state) {
+void pair(benchmark::State &state, const std::string &platform, Summary &summary) {
+    if (platform == "xcb" && xserver.display.empty()) {
+        state.SkipWithError("no Xvfb to show a real window on");
+        return;
+    }
+    const auto env = childEnv(platform, platform == "xcb" ? xserver.display : std::string());
     std::vector<double> sonaro, bare, ratios;
     Run s, b;
     for (auto _ : state) {
-        b = startOnce(BARE_EXE);
-        s = startOnce(SONARO_EXE);
+        b = startOnce(BARE_EXE, env);
+        s = startOnce(SONARO_EXE, env);
         if (!s.ok || !b.ok) {
             state.SkipWithError("a program did not report a shown window");
             return;
@@ -129,22 +188,49 @@ void BM_StartupSonaroOverBare(benchmark::State &state) {
     state.counters["bare_MiB"] = summary.bareMiB;
 }
 
-BENCHMARK(BM_StartupBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupSonaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupSonaroOverBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+void BM_StartupBareQt_X11(benchmark::State &s) {
+    startUp(s, BARE_EXE, "xcb");
+}
+void BM_StartupSonaro_X11(benchmark::State &s) {
+    startUp(s, SONARO_EXE, "xcb");
+}
+void BM_StartupSonaroOverBare_X11(benchmark::State &s) {
+    pair(s, "xcb", x11Summary);
+}
+void BM_StartupBareQt_Offscreen(benchmark::State &s) {
+    startUp(s, BARE_EXE, "offscreen");
+}
+void BM_StartupSonaro_Offscreen(benchmark::State &s) {
+    startUp(s, SONARO_EXE, "offscreen");
+}
+void BM_StartupSonaroOverBare_Offscreen(benchmark::State &s) {
+    pair(s, "offscreen", offscreenSummary);
+}
+
+BENCHMARK(BM_StartupBareQt_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupSonaro_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupSonaroOverBare_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartupBareQt_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupSonaro_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupSonaroOverBare_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void report(const char *where, const Summary &s) {
+    if (!s.pairs) return;
+    std::printf(
+        "%s: start-up to first shown window, median of %d alternate runs: sonaro %.1f ms, bare Qt window "
+        "%.1f ms, ratio %.2f; resident memory then: sonaro %.1f MiB, bare %.1f MiB\n",
+        where, s.pairs, s.sonaroMs, s.bareMs, s.ratio, s.sonaroMiB, s.bareMiB);
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
+    xserver.start();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (summary.pairs)
-        std::printf(
-            "start-up to first shown window, median of %d alternate runs: sonaro %.1f ms, bare Qt window "
-            "%.1f "
-            "ms, ratio %.2f; resident memory then: sonaro %.1f MiB, bare %.1f MiB\n",
-            summary.pairs, summary.sonaroMs, summary.bareMs, summary.ratio, summary.sonaroMiB,
-            summary.bareMiB);
+    xserver.stop();
+    report("X display (Xvfb)", x11Summary);
+    report("offscreen", offscreenSummary);
     return 0;
 }

@@ -1,12 +1,16 @@
 #include "platform/picture.h"
 
 #include <QFile>
+#include <QImageReader>
 
 namespace sonaro {
 
 std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear) {
     if (!QFile::exists(path)) return nullptr;
-    QImage img(path);
+    // Naming the format spares the reader its search through the image plugins.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage img = reader.read();
     if (img.isNull()) return nullptr;
     img = img.convertToFormat(QImage::Format_ARGB32);
     if (whiteIsClear) {
