@@ -148,6 +148,8 @@ TEST_F(MainWinTest, GrowingTheWindowGrowsTheScoreFieldAndMovesBottomLockedContro
     QTRY_COMPARE(w->EditField1()->rect(), QRect(208, 241, 476, 201));
     const int playTop = w->PlayBtn()->top(), debugTop = w->DebugMenu()->top(), hintTop = w->Label(15)->top();
     const QRect helper = w->helperBox()->rect(), key = w->can(30)->rect();
+    // The score field is one pixel wider until TimerResize fires; hold that tick back while looking.
+    w->timer("TimerResize")->setPeriod(60000);
     w->resize(w->width(), w->height() + 100);
     QTRY_COMPARE(w->content()->height(), 582);
     EXPECT_EQ(w->EditField1()->top(), 241);
@@ -158,8 +160,9 @@ TEST_F(MainWinTest, GrowingTheWindowGrowsTheScoreFieldAndMovesBottomLockedContro
     EXPECT_EQ(w->find("colorBtn")->top(), 544);
     EXPECT_EQ(w->helperBox()->rect(), helper);
     EXPECT_EQ(w->can(30)->rect(), key);
-    // One pixel wider for a moment, then back to the designed width.
     EXPECT_EQ(w->EditField1()->width(), 477);
+    EXPECT_EQ(w->timer("TimerResize")->mode(), 1);
+    w->timer("TimerResize")->setPeriod(10);
     QTRY_COMPARE(w->EditField1()->width(), 476);
 }
 
