@@ -76,7 +76,6 @@ int main(int argc, char **argv) {
     tidbits::btnStop = theStop();
     fontsAhead.wait();
     mainWin *w = mainWin::instance();
-    w->PlayBtn()->setIcon(tidbits::btnStart);
     startWithoutPreferences(*w);
     w->show();
     QApplication::setQuitOnLastWindowClosed(true);
