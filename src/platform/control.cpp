@@ -50,11 +50,11 @@ bool Control::install(const QString &event, Plain fn) {
     for (auto &[n, f] : plain_)
         if (n == e) {
             f = std::move(fn);
-            helpTagChanged();
+            mouseUseChanged();
             return true;
         }
     plain_.emplace_back(e, std::move(fn));
-    helpTagChanged();  // mouse transparency may depend on the handlers
+    mouseUseChanged();
     return true;
 }
 
@@ -62,7 +62,7 @@ bool Control::install(const QString &event, MouseDownFn fn) {
     if (event.toLower() != QLatin1String("mousedown") || !eventSupported(QStringLiteral("mousedown")))
         return false;
     mouseDown_ = std::move(fn);
-    helpTagChanged();
+    mouseUseChanged();
     return true;
 }
 
@@ -70,7 +70,7 @@ bool Control::install(const QString &event, MouseUpFn fn) {
     if (event.toLower() != QLatin1String("mouseup") || !eventSupported(QStringLiteral("mouseup")))
         return false;
     mouseUp_ = std::move(fn);
-    helpTagChanged();
+    mouseUseChanged();
     return true;
 }
 
@@ -212,7 +212,7 @@ void Control::setHelpTag(const QString &t) {
                           ? QString()
                           : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped().replace('\n', "<br>")));
     }
-    helpTagChanged();
+    mouseUseChanged();
 }
 
 void Control::setTextFont(const QString &f) {

@@ -119,7 +119,8 @@ class Control : public PropertyTarget {
     virtual std::optional<PropType> ownPropertyType(const QString &) const { return std::nullopt; }
     virtual void setOwnProperty(const QString &, const PropValue &) {}
     virtual void fontChanged(const QFont &) {}
-    virtual void helpTagChanged() {}
+    // The help tag or the mouse handlers changed: whether clicks pass through may change.
+    virtual void mouseUseChanged() {}
     virtual bool eventSupported(const QString &event) const;
 
   private:

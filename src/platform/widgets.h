@@ -96,7 +96,7 @@ class StaticText : public ControlWidget<QLabel> {
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
-    void helpTagChanged() override { updateMouseThrough(true); }
+    void mouseUseChanged() override { updateMouseThrough(true); }
     bool eventSupported(const QString &e) const override;
 
   private:
@@ -244,7 +244,7 @@ class Canvas : public ControlWidget<QWidget> {
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void paintEvent(QPaintEvent *e) override;
-    void helpTagChanged() override { updateMouseThrough(true); }
+    void mouseUseChanged() override { updateMouseThrough(true); }
 
   private:
     const Picture *backdrop_ = nullptr;

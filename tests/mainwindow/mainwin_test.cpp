@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/tidbits.h"
+#include "engine/mplayer.h"
 #include "platform/dialogs.h"
 
 using sonaro::Control;
@@ -353,6 +354,19 @@ TEST_F(MainWinTest, OpeningGivesRowsTextsAndValues) {
     EXPECT_EQ(w->Statics(1)->text(), "C#");
     EXPECT_EQ(w->Statics(33)->rect(), QRect(412, 150, 14, 14));
     EXPECT_EQ(w->Statics(34)->rect(), QRect(421, 68, 15, 14));
+    EXPECT_EQ(w->thePlayer().instrument, 1);
+    EXPECT_EQ(w->targetBtn(1)->left(), 80);
+    EXPECT_EQ(w->debugBox()->rect(), QRect(530, 451, 60, 16));
+    EXPECT_EQ(w->canvas("ringCanvas")->rect(), QRect(420, 54, 255, 24));
+}
+
+TEST_F(MainWinTest, ItalianTextsMoveTheModeButtonAndWidenTheDebugBox) {
+    delete w;
+    tidbits::gItalian = true;
+    w = mainWin::instance();
+    tidbits::gItalian = false;
+    EXPECT_EQ(w->targetBtn(1)->left(), 76);
+    EXPECT_EQ(w->debugBox()->rect(), QRect(520, 451, 70, 16));
 }
 
 TEST_F(MainWinTest, SliderValueLabelsNeverKeepTheirPlaceholder) {
