@@ -74,6 +74,32 @@ void mainWin::Layout() {
 }
 
 void mainWin::CreateControls() {
+    _CreateControls0();
+    _CreateControls1();
+    _CreateControls2();
+    _CreateControls3();
+    // The faces the tool buttons show until something paints another one.
+    faces_[canvas("testBtn")] = {kNormalFace, QStringLiteral("Test (X)")};
+    faces_[canvas("jollyRect")] = {kNormalFace, kExtraKeys()};
+    faces_[canvas("ChordBtn")] = {kDisabledFace, kChordZ()};
+    faces_[canvas("BarBtn")] = {kDisabledFace, kInsBar()};
+    faces_[canvas("pauseBtn")] = {kNormalFace, kInsPause()};
+}
+
+void mainWin::_CreateControls0() {
+    build(layoutPart0());
+}
+void mainWin::_CreateControls1() {
+    build(layoutPart1());
+}
+void mainWin::_CreateControls2() {
+    build(layoutPart2());
+}
+void mainWin::_CreateControls3() {
+    build(layoutPart3());
+}
+
+void mainWin::build(const std::vector<sonaro::ControlSpec> &specs) {
     const auto extra = [this](const char *cls, QWidget *content) -> std::unique_ptr<Control> {
         const QLatin1String c(cls);
         if (c == QLatin1String("Label"))
@@ -91,13 +117,8 @@ void mainWin::CreateControls() {
         }
         return nullptr;
     };
-    unbound_ = sonaro::buildControls(*this, layoutSpecs(), handlerTable(), extra);
-    // The faces the tool buttons show until something paints another one.
-    faces_[canvas("testBtn")] = {kNormalFace, QStringLiteral("Test (X)")};
-    faces_[canvas("jollyRect")] = {kNormalFace, kExtraKeys()};
-    faces_[canvas("ChordBtn")] = {kDisabledFace, kChordZ()};
-    faces_[canvas("BarBtn")] = {kDisabledFace, kInsBar()};
-    faces_[canvas("pauseBtn")] = {kNormalFace, kInsPause()};
+    if (handlers_.isEmpty()) handlers_ = handlerTable();
+    unbound_ += sonaro::buildControls(*this, specs, handlers_, extra);
 }
 
 // Menu items are bound to the window's handlers by name once the menu commands exist.

@@ -126,6 +126,11 @@ class mainWin : public sonaro::Window {
 
     // The controls in creation order, as data (used to build the window; tests read it too).
     static std::vector<sonaro::ControlSpec> layoutSpecs();
+    // The four runs of controls that _CreateControls0 to _CreateControls3 make.
+    static std::vector<sonaro::ControlSpec> layoutPart0();
+    static std::vector<sonaro::ControlSpec> layoutPart1();
+    static std::vector<sonaro::ControlSpec> layoutPart2();
+    static std::vector<sonaro::ControlSpec> layoutPart3();
     // Binding names that could not be made when the window was built (empty when all were).
     const QStringList &unboundNames() const { return unbound_; }
 
@@ -136,6 +141,11 @@ class mainWin : public sonaro::Window {
     mainWin();
     void Layout();
     void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    void _CreateControls3();
+    void build(const std::vector<sonaro::ControlSpec> &specs);
     void AddMenuHandlers();
     sonaro::HandlerTable handlerTable();
     void drawFace(QPainter &g, const sonaro::Control &c);
@@ -147,4 +157,5 @@ class mainWin : public sonaro::Window {
     };
     std::map<const sonaro::Control *, Face> faces_;
     QStringList unbound_;
+    sonaro::HandlerTable handlers_;
 };

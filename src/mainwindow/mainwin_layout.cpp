@@ -166,12 +166,10 @@ ControlSpec timerSpec(const char *name, int period, const char *handler) {
 
 }  // namespace
 
-std::vector<ControlSpec> mainWin::layoutSpecs() {
+// Steps 1 to 50.
+std::vector<ControlSpec> mainWin::layoutPart0() {
     std::vector<ControlSpec> v;
-    v.reserve(190);
     const auto strip = [](RecordWriter &r) { r.s("InitialParent", "Canvas7"); };
-
-    // ---- _CreateControls0 ----
     v.push_back(
         canvasSpec("Canvas7", 5, 182, 694, 37, {}, {}, [](RecordWriter &r) { r.b("UseFocusRing", true); }));
     v.push_back(popupSpec(
@@ -321,7 +319,12 @@ std::vector<ControlSpec> mainWin::layoutSpecs() {
     v.push_back(statics(59));
     v.push_back(statics(60));
 
-    // ---- _CreateControls1 ----
+    return v;
+}
+
+// Steps 51 to 99, with Timer2 beside TimerDebug.
+std::vector<ControlSpec> mainWin::layoutPart1() {
+    std::vector<ControlSpec> v;
     v.push_back(statics(58));
     v.push_back(label(
         5, "Label", 209, 219, 70, 20,
@@ -357,7 +360,12 @@ std::vector<ControlSpec> mainWin::layoutSpecs() {
     v.push_back(canvasSpec("Canvas1", 22, 249, 20, 168, &newNotes, {},
                            [](RecordWriter &r) { r.b("TabStop", true).s("InitialParent", "GroupBox1"); }));
 
-    // ---- _CreateControls2 ----
+    return v;
+}
+
+// Steps 100 to 149.
+std::vector<ControlSpec> mainWin::layoutPart2() {
+    std::vector<ControlSpec> v;
     v.push_back(durationRow(6, 47, 245, &mainWin::kApple));
     v.push_back(durationRow(7, 47, 267, &mainWin::kAppleOpt));
     v.push_back(label(15, "label", 205, 466, 480, 20,
@@ -423,7 +431,12 @@ std::vector<ControlSpec> mainWin::layoutSpecs() {
          {0, 2, 4, 3, 5, 7, 9, 12, 14, 16, 17, 19, 21, 23, 24, 26, 28, 29, 31, 33, 59, 57, 55, 53, 52})
         v.push_back(key(i));
 
-    // ---- _CreateControls3 ----
+    return v;
+}
+
+// Steps 150 to 187.
+std::vector<ControlSpec> mainWin::layoutPart3() {
+    std::vector<ControlSpec> v;
     for (int i : {50, 48, 47, 45, 43, 41, 40, 38, 36, 35, 60, 6,  8,  11, 10, 22, 20, 18,
                   15, 13, 34, 32, 30, 27, 25, 46, 44, 42, 39, 37, 58, 56, 54, 51, 49, 1})
         v.push_back(key(i));
@@ -449,6 +462,15 @@ std::vector<ControlSpec> mainWin::layoutSpecs() {
                               {"Action", "DebugMenu_Action"}});
         s.caption = &mainWin::kNormal;
         v.push_back(s);
+    }
+    return v;
+}
+
+std::vector<ControlSpec> mainWin::layoutSpecs() {
+    std::vector<ControlSpec> v;
+    for (auto part : {&layoutPart0, &layoutPart1, &layoutPart2, &layoutPart3}) {
+        auto specs = part();
+        std::move(specs.begin(), specs.end(), std::back_inserter(v));
     }
     return v;
 }
