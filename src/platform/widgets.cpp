@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -265,19 +266,27 @@ PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", pa
                      [this](int) { raise(QStringLiteral("Change")); });
 }
 
+// The first row of an empty pop-up becomes its current row without a Change: only setting the
+// row, in code or by the user, is a change.
 void PopupMenu::addRow(const QString &text) {
-    if (text == QLatin1String("-"))
+    if (text == QLatin1String("-")) {
         addSeparator();
-    else
-        addItem(text);
+        return;
+    }
+    const QSignalBlocker quiet(count() == 0 ? this : nullptr);
+    addItem(text);
 }
 
 void PopupMenu::addRow(const QString &text, const QVariant &tag) {
+    const QSignalBlocker quiet(count() == 0 ? this : nullptr);
     addItem(text, tag);
 }
+
 void PopupMenu::addSeparator() {
+    const QSignalBlocker quiet(count() == 0 ? this : nullptr);
     insertSeparator(count());
 }
+
 void PopupMenu::deleteAllRows() {
     clear();
 }

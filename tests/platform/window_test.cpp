@@ -123,8 +123,12 @@ TEST(ModeTimer, ARepeatingHandlerCanStopItsOwnTimer) {
 
 TEST(Controls, SettingAValueInCodeRunsTheChangeHandlerAsAUserChangeWould) {
     PopupMenu p(nullptr);
+    int changes = 0;
+    p.install("Change", Control::Plain([&](Control &) { ++changes; }));
     p.addRow("a");
     p.addRow("b");
+    EXPECT_EQ(changes, 0);  // filling the rows is no change
+    EXPECT_EQ(p.listIndex(), 0);
     Slider s(nullptr);
     s.setRange(10, 127);
     CheckBox c(nullptr);
