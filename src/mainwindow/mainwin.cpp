@@ -1,6 +1,7 @@
 #include "mainwindow/mainwin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "engine/mplayer.h"
+#include "mainwindow/playchain.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
@@ -41,6 +43,7 @@ mainWin::mainWin() : player_(std::make_unique<mPlayer>()) {
     CreateControls();
     AddMenuHandlers();
     openControls();
+    chain_ = std::make_unique<PlayChain>(*this);
     // The value labels show the sliders' values from the start, even when no later value differs.
     Label(26)->setText(QString::number(VolSlider()->value()));
     Label(1)->setText(QString::number(tempoSlider()->value()));
@@ -123,6 +126,41 @@ void mainWin::build(const std::vector<sonaro::ControlSpec> &specs) {
 
 // Menu items are bound to the window's handlers by name once the menu commands exist.
 void mainWin::AddMenuHandlers() {}
+
+void mainWin::closeEvent(QCloseEvent *e) {
+    // A song played in one run is inside a handler further down the stack: stop it at the end
+    // of its row and close once it has given the window back.
+    if (chain_ && chain_->busy()) {
+        closeAfterPlay_ = true;
+        chain_->requestStop();
+        e->ignore();
+        return;
+    }
+    if (chain_ && tidbits::playing && debugBox()->value()) chain_->stopDebugRun();
+    sonaro::Window::closeEvent(e);
+}
+
+bool mainWin::checkStart() {
+    return chain_->checkStart();
+}
+void mainWin::doPlay() {
+    chain_->doPlay();
+}
+void mainWin::textColoring() {
+    chain_->engine().textColoring();
+}
+void mainWin::setNoteBarResult() {
+    chain_->engine().setNoteBarResult();
+}
+void mainWin::ringMsg() {
+    chain_->engine().ringMsg();
+}
+int mainWin::setTempo(int tempo) {
+    return ScoreEngine::setTempo(tempo);
+}
+int mainWin::setDebugPeriod(int menuValue) {
+    return DebugRun::setDebugPeriod(menuValue);
+}
 
 void mainWin::resized() {
     sonaro::EditField *f = EditField1();
@@ -420,29 +458,67 @@ sonaro::HandlerTable mainWin::handlerTable() {
         }
     });
 
+    // Playback.
+    plain("PlayBtn_Action", [this](Control &) { chain_->playBtnAction(); });
+    plain("Timer4_Action", [this](Control &) {
+        chain_->timer4Action();
+        if (closeAfterPlay_ && !chain_->busy())
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    plain("TimerDebug_Action", [this](Control &) { chain_->timerDebugAction(); });
+    plain("TimerResult_Action", [this](Control &) { setNoteBarResult(); });
+    plain("TimerForceRefr_Action", [this](Control &) {
+        EditField1()->setFocus();
+        EditField1()->viewport()->repaint();
+    });
+    const auto dehighlightFirst = [this](Control &, int, int) {
+        dehighlighAll();
+        return false;
+    };
+    for (const char *n : {"PlayBtn_MouseDown", "debugBox_MouseDown", "DebugMenu_MouseDown"})
+        down(n, dehighlightFirst);
+    // The least the score field needs for playing: the status line follows the caret, and Play
+    // is there whenever there is a score (the full enabling rule comes with note entry).
+    plain("EditField1_SelChange", [this](Control &) {
+        if (tidbits::playing) {
+            if (!debugBox()->value()) PlayBtn()->setEnabled(false);
+            return;
+        }
+        setNoteBarResult();
+        PlayBtn()->setEnabled(!scoreEmpty());
+    });
+    key("EditField1_KeyDown", [this](Control &, const QString &k) {
+        // While a song plays in one run every key is swallowed; the space bar plays, or stops a
+        // debugger run between two steps.
+        if (tidbits::playing && !debugBox()->value()) return true;
+        if (k != QLatin1String(" ")) return false;
+        if (PlayBtn()->icon() && PlayBtn()->icon() == tidbits::btnStop) {
+            chain_->stopDebugRun();
+            return true;
+        }
+        if (!EditField1()->text().isEmpty() && EditField1()->selLength() == 0 && checkStart()) doPlay();
+        return true;
+    });
+
     // Bound now; their work comes with note entry, the key filter, the pop-ups and playback.
     for (const char *n :
-         {"BasePop_Change",       "volPop_MouseExit",    "volPop_MouseEnter",     "volPop_Change",
-          "tempoPop_MouseExit",   "tempoPop_MouseEnter", "tempoPop_Change",       "instrPop_MouseEnter",
-          "instrPop_MouseExit",   "instrPop_Change",     "PlayBtn_Action",        "instrumPop_Change",
-          "helperBox_Action",     "colorBtn_Action",     "EditField1_TextChange", "EditField1_GotFocus",
-          "EditField1_SelChange", "TitleFld_TextChange", "TitleFld_SelChange",    "Statics_MouseExit",
-          "Statics_MouseEnter",   "TimerDebug_Action",   "TimerTempo_Action",     "Timer4_Action",
-          "TimerChord_Action",    "TimerTest_Action",    "TimerResult_Action",    "ChordBtn_MouseEnter",
-          "TimerForceRefr_Action"})
+         {"BasePop_Change",     "volPop_MouseExit",      "volPop_MouseEnter",   "volPop_Change",
+          "tempoPop_MouseExit", "tempoPop_MouseEnter",   "tempoPop_Change",     "instrPop_MouseEnter",
+          "instrPop_MouseExit", "instrPop_Change",       "instrumPop_Change",   "helperBox_Action",
+          "colorBtn_Action",    "EditField1_TextChange", "EditField1_GotFocus", "TitleFld_TextChange",
+          "TitleFld_SelChange", "Statics_MouseExit",     "Statics_MouseEnter",  "TimerTempo_Action",
+          "TimerChord_Action",  "TimerTest_Action",      "ChordBtn_MouseEnter"})
         plain(n, nothing);
     for (const char *n :
-         {"BasePop_MouseDown",   "volPop_MouseDown",    "tempoPop_MouseDown",    "instrPop_MouseDown",
-          "PlayBtn_MouseDown",   "VolSlider_MouseDown", "tempoSlider_MouseDown", "instrumPop_MouseDown",
-          "targetBtn_MouseDown", "helperBox_MouseDown", "debugBox_MouseDown",    "EditField1_MouseDown",
-          "TitleFld_MouseDown",  "Statics_MouseDown",   "testBtn_MouseDown",     "jollyRect_MouseDown",
-          "ChordBtn_MouseDown",  "BarBtn_MouseDown",    "pauseBtn_MouseDown",    "can_MouseDown",
-          "DebugMenu_MouseDown"})
+         {"BasePop_MouseDown", "volPop_MouseDown", "tempoPop_MouseDown", "instrPop_MouseDown",
+          "VolSlider_MouseDown", "tempoSlider_MouseDown", "instrumPop_MouseDown", "targetBtn_MouseDown",
+          "helperBox_MouseDown", "EditField1_MouseDown", "TitleFld_MouseDown", "Statics_MouseDown",
+          "testBtn_MouseDown", "jollyRect_MouseDown", "ChordBtn_MouseDown", "BarBtn_MouseDown",
+          "pauseBtn_MouseDown", "can_MouseDown"})
         down(n, letPass);
     for (const char *n : {"Statics_MouseUp", "testBtn_MouseUp", "jollyRect_MouseUp", "ChordBtn_MouseUp",
                           "BarBtn_MouseUp", "pauseBtn_MouseUp", "can_MouseUp"})
         up(n, noUp);
-    for (const char *n : {"EditField1_KeyDown", "TitleFld_KeyDown"})
-        key(n, [](Control &, const QString &) { return false; });
+    key("TitleFld_KeyDown", [](Control &, const QString &) { return false; });
     return t;
 }

@@ -11,6 +11,7 @@
 #include "platform/widgets.h"
 
 class mPlayer;
+class PlayChain;
 class QPainter;
 
 class mainWin : public sonaro::Window {
@@ -51,6 +52,8 @@ class mainWin : public sonaro::Window {
     }
     sonaro::StaticText *ResultFld() const { return findAs<sonaro::StaticText>(QStringLiteral("ResultFld")); }
     mPlayer &thePlayer() const { return *player_; }
+    // From Play to sound: the checks, the song text, the parse, playback and the debugger.
+    PlayChain &playChain() const { return *chain_; }
 
     // ---- window properties shared with the other parts of the program ----
     QString theContent, theFileName, document;
@@ -72,6 +75,13 @@ class mainWin : public sonaro::Window {
     void forceDehighlight();
     void setBtnCaptions();
     void addDrumKit(sonaro::PopupMenu *p);
+    bool checkStart();
+    void doPlay();
+    void textColoring();
+    void setNoteBarResult();
+    void ringMsg();
+    static int setTempo(int tempo);
+    static int setDebugPeriod(int menuValue);
     // Paints a tool button's face; the face is kept, so any later repaint shows the same face.
     void toggleClr(sonaro::Canvas *c, sonaro::Rgb fill, const QString &caption);
     // The fill of a tool button's face (its state, as the pixel at (8, 8) shows it).
@@ -136,6 +146,7 @@ class mainWin : public sonaro::Window {
 
   protected:
     void resized() override;
+    void closeEvent(QCloseEvent *e) override;
 
   private:
     mainWin();
@@ -151,6 +162,8 @@ class mainWin : public sonaro::Window {
     void drawFace(QPainter &g, const sonaro::Control &c);
 
     std::unique_ptr<mPlayer> player_;
+    std::unique_ptr<PlayChain> chain_;
+    bool closeAfterPlay_ = false;
     struct Face {
         sonaro::Rgb fill;
         QString caption;

@@ -1,0 +1,97 @@
+// The way from a press of Play to sound, bound to the main window's controls: the checks,
+// the preparation of the song text, the parse, then the whole song in one run or the debugger's
+// steps, and every way back to an idle, unlocked window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/debugger.h"
+#include "engine/mplayer.h"
+#include "engine/scoreengine.h"
+#include "engine/timeline.h"
+#include "mainwindow/qtscorefield.h"
+
+class mainWin;
+
+class PlayChain : public ScoreWindow, private ParseHost {
+  public:
+    explicit PlayChain(mainWin &w);
+    ~PlayChain() override;
+    PlayChain(const PlayChain &) = delete;
+    PlayChain &operator=(const PlayChain &) = delete;
+
+    // Where notes, time and the Esc key come from: the real synthesizer and clock unless a test
+    // gives its own (null puts the real one back).
+    void setDevice(PlayHost *device);
+
+    ScoreEngine &engine() { return engine_; }
+    DebugRun &debugRun() { return debug_; }
+
+    bool checkStart() { return engine_.checkStart(); }
+    void doPlay();
+    PresetResult preSet();
+    void setValues(const std::string &songText);
+    // The Play button: Stop while it shows the stop picture, else Play.
+    void playBtnAction();
+    void timer4Action();
+    void timerDebugAction();
+    // Ends a debugger run between two steps.
+    void stopDebugRun();
+    // Playback of a whole song is under way (inside the Timer4 action).
+    bool busy() const { return running_; }
+    // Asks a song played in one run to stop at the end of its row, as Esc does.
+    void requestStop() { stopRequested_ = true; }
+
+    // ---- the window as the engine sees it ----
+    ScoreField &scoreField() override { return field_; }
+    bool ringMode() const override;
+    bool debugMode() const override;
+    bool playing() const override;
+    void setPlaying(bool on) override;
+    bool forceHighlight() const override;
+    bool keepCaret() const override;
+    int startVelocity() const override;
+    int tempoSliderValue() const override;
+    void setTempoSliderValue(int v) override;
+    int volSliderValue() const override;
+    int instrumPopRow() const override;
+    std::string title() const override;
+    std::string durationHeader() const override;
+    void setDurationHeader(const std::string &h) override;
+    std::string octaveHeader() const override;
+    std::string tempoLabel() const override;
+    void setStatusText(const std::string &t) override;
+    void showSheet(const std::string &message, const std::string &explanation, int icon) override;
+    void enableDisable(bool enable) override;
+    void dehighlighAll() override;
+    void showPlayPicture() override;
+    void startTimer4() override;
+    void startTimerResult() override;
+    void startTimerForceRefr() override;
+    void setGrey(int key) override;
+    void forceDehighlight() override;
+    void resetCan() override;
+    bool fieldEnabled() const override;
+    void setFieldEnabled(bool on) override;
+    void setDebugBoxEnabled(bool on) override;
+    void stopDebugTimer() override;
+    std::string text(std::string_view key, std::string_view englishDefault) const override;
+
+  private:
+    class Host;
+    // ParseHost (debugMode above serves both)
+    bool userCancelled() override;
+    void errorParsing(const std::string &member, int token) override;
+
+    PlayHost &device();
+
+    mainWin &w_;
+    QtScoreField field_;
+    ScoreEngine engine_;
+    DebugRun debug_;
+    struct Sound;
+    std::unique_ptr<Sound> sound_;  // the real note players, made on first use
+    PlayHost *device_ = nullptr;
+    bool running_ = false, stepping_ = false, stopRequested_ = false;
+};

@@ -1,0 +1,255 @@
+// Playing from the main window through its real controls: Play, the checks and their messages,
+// the song that reaches the note sink, Esc, the bad-note report, the debugger and colouring.
+#include "mainwindow/playchain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "engine/textutil.h"
+#include "mainwindow/mainwin.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+// Notes, a clock that moves only when playback waits, and an Esc press at a chosen moment.
+struct Device : PlayHost, NoteSink {
+    long long clock = 10'000'000, start = 10'000'000;
+    long long escAt = -1;  // relative to start; -1 never
+    bool latched = false;
+    std::vector<std::string> events;  // "t on note vel", "t off note", "t instr n"
+    int allOff = 0;
+
+    NoteSink &notes() override { return *this; }
+    long long nowMicros() override { return clock; }
+    void waitUntil(long long d) override { clock = std::max(clock, d); }
+    void resetCancel() override { latched = false; }
+    bool cancelRequested() override {
+        if (escAt >= 0 && clock - start >= escAt) latched = true;
+        return latched;
+    }
+    void playEnded() override {}
+    void playCancelled(int) override {}
+    std::string at() const { return std::to_string(clock - start) + " "; }
+    void setInstrument(Voice v, int i) override {
+        if (v == Voice::Song) events.push_back(at() + "instr " + std::to_string(i));
+    }
+    void noteOn(Voice, int n, int vel) override {
+        events.push_back(at() + "on " + std::to_string(n) + " " + std::to_string(vel));
+    }
+    void noteOff(Voice, int n) override { events.push_back(at() + "off " + std::to_string(n)); }
+    void allNotesOff() override { ++allOff; }
+};
+
+class PlayFromWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tidbits::playing = tidbits::pInsert = tidbits::pForceHighligh = false;
+        tidbits::btnStart = theStartBtn();
+        tidbits::btnStop = theStop();
+        w = mainWin::instance();
+        w->PlayBtn()->setIcon(tidbits::btnStart);
+        w->playChain().setDevice(&device);
+        w->VolSlider()->setValue(100);
+        w->tempoSlider()->setValue(120);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    void TearDown() override { delete w; }
+
+    void type(const QString &score) {
+        w->EditField1()->setFocus();
+        w->EditField1()->setText(score);
+        w->EditField1()->setSelStart(static_cast<int>(score.size()));
+    }
+    void clickPlay() { QTest::mouseClick(w->PlayBtn(), Qt::LeftButton); }
+    // Fires Timer4 when it has been started, as its 100 ms would.
+    bool fireTimer4() {
+        if (w->timer("Timer4")->mode() != 1) return false;
+        w->timer("Timer4")->setMode(0);
+        w->timer("Timer4")->raise(QStringLiteral("Action"));
+        return true;
+    }
+    bool tickDebugger() {
+        if (w->timer("TimerDebug")->mode() != 2) return false;
+        w->timer("TimerDebug")->raise(QStringLiteral("Action"));
+        return true;
+    }
+    QString selected() const { return w->EditField1()->selText(); }
+    void expectIdle() {
+        EXPECT_FALSE(tidbits::playing);
+        EXPECT_TRUE(w->EditField1()->isEnabled());
+        EXPECT_TRUE(w->VolSlider()->isEnabled()) << "window unlocked";
+        EXPECT_EQ(w->PlayBtn()->icon(), tidbits::btnStart);
+    }
+
+    sonaro::ScopedScriptedDialogs dialogs;
+    Device device;
+    mainWin *w = nullptr;
+};
+
+TEST_F(PlayFromWindow, TypedScoreReachesTheSinkWithItsTimesVelocitiesAndInstruments) {
+    w->VolSlider()->setValue(100);
+    w->tempoSlider()->setValue(120);
+    type("4C,v+20v8D,i41i4E*4G,p,t+60t4A");
+    clickPlay();
+    EXPECT_TRUE(tidbits::playing);
+    EXPECT_FALSE(w->VolSlider()->isEnabled()) << "locked while it plays";
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(device.events, (std::vector<std::string>{
+                                 "0 instr 1", "0 on 72 100", "500000 off 72", "500000 on 74 120",
+                                 "750000 off 74", "750000 instr 41", "750000 on 76 120", "750000 on 79 120",
+                                 "1250000 off 76", "1250000 off 79", "1750000 on 69 120", "2083333 off 69"}));
+    EXPECT_GE(device.allOff, 1) << "all notes off on the way out";
+    expectIdle();
+    EXPECT_EQ(w->EditField1()->selStart(), w->EditField1()->text().size()) << "caret to the end";
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(PlayFromWindow, BadNoteIsSelectedAndExplained) {
+    type("4C5,4H5,4E");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs->messages[0].message,
+        "You need to make a correction where the highlight (4H5) appears when you press the OK button.");
+    EXPECT_EQ(dialogs->messages[0].icon, 1);
+    EXPECT_EQ(w->EditField1()->selStart(), 4);
+    EXPECT_EQ(selected(), "4H5");
+    EXPECT_TRUE(device.events.empty()) << "nothing sounds";
+    expectIdle();
+}
+
+TEST_F(PlayFromWindow, EachRefusalExplainsAndGivesTheWindowBack) {
+    struct Case {
+        QString score;
+        int caret;
+        bool ring;
+        QString messageStart;
+        bool atClick;  // refused before Timer4 could start
+    };
+    const Case cases[] = {
+        {"4C*4E,4D", 0, true, "The present score cannot be played in 'Cellphone-Rings' mode", true},
+        {"4C,8D", 4, false, "To play only a part of the score", true},
+        {"v+10v4C,4D", 0, false, "Modification of Volume, Instrument or Tempo", true},
+        {"4C,v+90v4D", 0, false, "The value of the proposed Volume-level (100+90", true},
+        {"4C,t+90t4D", 0, false, "The value of the proposed Tempo (120+90", true},
+        {"4C,i200i4D", 0, false, "The code-value of the proposed Instrument (200", true},
+    };
+    for (const Case &c : cases) {
+        dialogs->messages.clear();
+        w->targetBtn(c.ring ? 1 : 0)->setValue(true);
+        w->VolSlider()->setValue(100);
+        w->tempoSlider()->setValue(120);
+        type(c.score);
+        w->EditField1()->setSelStart(c.caret);
+        clickPlay();
+        EXPECT_FALSE(fireTimer4()) << c.score.toStdString();
+        ASSERT_EQ(dialogs->messages.size(), 1u) << c.score.toStdString();
+        EXPECT_TRUE(dialogs->messages[0].message.startsWith(c.messageStart))
+            << dialogs->messages[0].message.toStdString();
+        expectIdle();
+    }
+    EXPECT_TRUE(device.events.empty());
+}
+
+TEST_F(PlayFromWindow, EscInTheMiddlePutsTheCaretAtThatToken) {
+    w->tempoSlider()->setValue(120);
+    type("4C,4D,4E,4F");
+    w->EditField1()->setSelStart(0);
+    device.escAt = 700'000;  // during the second row
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72",
+                                                       "500000 on 74 100", "1000000 off 74"}));
+    EXPECT_EQ(w->EditField1()->selStart(), 3) << "caret at the token Esc stopped";
+    expectIdle();
+}
+
+TEST_F(PlayFromWindow, DebuggerStepsThroughWithSelectionGreyKeysAndStops) {
+    w->debugBox()->setValue(true);
+    w->DebugMenu()->setMenuValue(0);
+    type(QString::fromUtf8("4C,\u20224E,4G"));
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    EXPECT_EQ(w->PlayBtn()->icon(), tidbits::btnStop);
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(w->timer("TimerDebug")->period(), 100);
+    DebugRun &run = w->playChain().debugRun();
+    EXPECT_EQ(selected(), "4C");
+    EXPECT_EQ(run.theStart, 3);
+    EXPECT_EQ(w->can(36)->fillColor(), sonaro::Rgb{0xAAAAAA}) << "C5 is key 36";
+
+    ASSERT_TRUE(tickDebugger());
+    EXPECT_EQ(w->EditField1()->selStart(), 4);
+    EXPECT_EQ(selected(), "4E");
+    EXPECT_EQ(run.theStart, 7);
+    EXPECT_EQ(w->can(40)->fillColor(), sonaro::Rgb{0xAAAAAA});
+    EXPECT_EQ(w->ResultFld()->text(), "Bar: 2   Note: 1");
+
+    ASSERT_TRUE(tickDebugger());
+    EXPECT_EQ(w->EditField1()->selStart(), 7);
+    EXPECT_EQ(selected(), "4G");
+    ASSERT_TRUE(tickDebugger());
+    EXPECT_EQ(selected(), "4G");
+    EXPECT_TRUE(tidbits::playing);
+    ASSERT_TRUE(tickDebugger());  // the tick after the last token
+    EXPECT_EQ(w->timer("TimerDebug")->mode(), 0);
+    expectIdle();
+    EXPECT_EQ(w->EditField1()->selStart(), w->EditField1()->text().size());
+    EXPECT_EQ(device.events,
+              (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72", "500000 instr 1",
+                                        "500000 on 76 100", "1000000 off 76", "1000000 instr 1",
+                                        "1000000 on 79 100", "1500000 off 79"}));
+}
+
+TEST_F(PlayFromWindow, PlayDuringADebuggerRunStopsIt) {
+    w->debugBox()->setValue(true);
+    type("4C,4D,4E");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_TRUE(tickDebugger());
+    const int caret = w->EditField1()->selStart();
+    clickPlay();
+    EXPECT_EQ(w->timer("TimerDebug")->mode(), 0);
+    EXPECT_EQ(w->EditField1()->selStart(), caret) << "the selection stays";
+    expectIdle();
+}
+
+TEST_F(PlayFromWindow, RefusalInDebuggerModePutsThePlayPictureBack) {
+    w->debugBox()->setValue(true);
+    type("v+10v4C");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    expectIdle();
+}
+
+TEST_F(PlayFromWindow, MusicModeColouringGivesEachTagKindItsColour) {
+    type(QString::fromUtf8("C,v+10vD,i41iE,t+20tF,\u2022G"));
+    w->playChain().engine().textColoring();
+    QTextBlock b = w->EditField1()->document()->begin();
+    auto colourAt = [&](int pos) {
+        for (const QTextLayout::FormatRange &r : b.textFormats())
+            if (pos >= r.start && pos < r.start + r.length)
+                return r.format.foreground().color().rgb() & 0xFFFFFF;
+        return 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(colourAt(0), 0x000000u);
+    EXPECT_EQ(colourAt(2), 0xFF2828u);  // v+10v
+    EXPECT_EQ(colourAt(6), 0xFF2828u);
+    EXPECT_EQ(colourAt(9), 0x17C713u);   // i41i
+    EXPECT_EQ(colourAt(15), 0x1E00FDu);  // t+20t
+    EXPECT_EQ(colourAt(22), 0xFF00FFu);  // the bar mark
+    EXPECT_EQ(colourAt(23), 0x000000u);
+}
+
+}  // namespace
