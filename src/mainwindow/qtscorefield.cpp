@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -13,6 +12,48 @@ QString plain(const sonaro::EditField *f) {
     return f->toPlainText();
 }
 }  // namespace
+
+ScoreColours::ScoreColours(sonaro::EditField *field) : QObject(field), f_(field) {
+    connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
+    connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
+    connect(f_->document(), &QTextDocument::contentsChanged, this, [this] { showVisibleSoon(); });
+    f_->viewport()->installEventFilter(this);
+}
+
+void ScoreColours::set(QList<QTextEdit::ExtraSelection> runs) {
+    runs_ = std::move(runs);
+    showVisible();
+}
+
+bool ScoreColours::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == f_->viewport() && event->type() == QEvent::Resize) showVisibleSoon();
+    return QObject::eventFilter(watched, event);
+}
+
+void ScoreColours::showVisibleSoon() {
+    // After an edit the layout settles first; one look at the view then is enough.
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pending_ = false;
+            showVisible();
+        },
+        Qt::QueuedConnection);
+}
+
+void ScoreColours::showVisible() {
+    const QRect view = f_->viewport()->rect();
+    const int first = f_->cursorForPosition(view.topLeft()).position();
+    const int last = f_->cursorForPosition(view.bottomRight()).position();
+    QList<QTextEdit::ExtraSelection> shown;
+    for (const QTextEdit::ExtraSelection &sel : runs_)
+        if (sel.cursor.selectionEnd() > first && sel.cursor.selectionStart() <= last) shown.append(sel);
+    f_->setExtraSelections(shown);
+}
+
+QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new ScoreColours(field)) {}
 
 int QtScoreField::toUnits(int chars) const {
     const QString t = plain(f_);
@@ -104,35 +145,39 @@ void QtScoreField::setScrollPosition(int line) {
 }
 
 void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
-    // One edit block, and no change signals: colouring is not an edit of the score.
-    const QSignalBlocker quiet(f_);
-    QTextCursor c(f_->document());
-    c.beginEditBlock();
-    QTextCharFormat black;
-    black.setForeground(QColor(0, 0, 0));
-    c.select(QTextCursor::Document);
-    c.mergeCharFormat(black);
-    // Character -> UTF-16 positions, worked out once (identical unless the text holds
-    // characters outside the basic plane).
+    // Later runs win, as when painting one colour over another; the text beneath is black.
     const QString t = plain(f_);
-    std::vector<int> units;
+    std::vector<int> units;  // character -> UTF-16 position, when they differ
     const bool wide = std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.isHighSurrogate(); });
     if (wide) {
         for (int u = 0; u < t.size(); u += t[u].isHighSurrogate() ? 2 : 1) units.push_back(u);
         units.push_back(static_cast<int>(t.size()));
     }
-    auto at = [&](int chars) {
-        if (!wide) return std::clamp(chars, 0, static_cast<int>(t.size()));
-        return units[std::clamp(chars, 0, static_cast<int>(units.size()) - 1)];
-    };
+    const int chars = wide ? static_cast<int>(units.size()) - 1 : static_cast<int>(t.size());
+    auto at = [&](int c) { return wide ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
+
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(runs.size()));
+    QTextDocument *doc = f_->document();
     for (const ColorRun &r : runs) {
-        QTextCharFormat fmt;
-        fmt.setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
-        c.setPosition(at(r.start));
-        c.setPosition(at(r.start + r.length), QTextCursor::KeepAnchor);
-        c.mergeCharFormat(fmt);
+        if (r.length <= 0) continue;
+        QTextEdit::ExtraSelection sel;
+        sel.cursor = QTextCursor(doc);
+        sel.cursor.setPosition(at(r.start));
+        sel.cursor.setPosition(at(r.start + r.length), QTextCursor::KeepAnchor);
+        sel.format.setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
+        selections.append(sel);
     }
-    c.endEditBlock();
+    colours_->set(std::move(selections));
+}
+
+std::vector<ColorRun> QtScoreField::colors() const {
+    std::vector<ColorRun> out;
+    for (const QTextEdit::ExtraSelection &sel : colours_->all()) {
+        const int a = toChars(sel.cursor.selectionStart()), b = toChars(sel.cursor.selectionEnd());
+        out.push_back({a, b - a, static_cast<uint32_t>(sel.format.foreground().color().rgb() & 0xFFFFFF)});
+    }
+    return out;
 }
 
 void QtScoreField::setFocus() {

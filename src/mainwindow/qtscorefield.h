@@ -3,12 +3,36 @@
 // they are converted at the edge (the bar mark is one of each).
 #pragma once
 
+#include <QObject>
+#include <QTextEdit>
+
 #include "engine/scorewindow.h"
 #include "platform/widgets.h"
 
+// The tag colours of the score field. They are laid over the text as extra selections, so that
+// colouring is no edit of the score (no undo step, no change signal, no new layout of a long
+// score), and they follow the text as it is edited. Only the runs in view are handed to the
+// field: it paints every extra selection it has, and a long score holds thousands of runs.
+class ScoreColours : public QObject {
+  public:
+    explicit ScoreColours(sonaro::EditField *field);
+    void set(QList<QTextEdit::ExtraSelection> runs);
+    const QList<QTextEdit::ExtraSelection> &all() const { return runs_; }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void showVisible();
+    void showVisibleSoon();
+    sonaro::EditField *f_;
+    QList<QTextEdit::ExtraSelection> runs_;
+    bool pending_ = false;
+};
+
 class QtScoreField : public ScoreField {
   public:
-    explicit QtScoreField(sonaro::EditField *field) : f_(field) {}
+    explicit QtScoreField(sonaro::EditField *field);
 
     std::u32string text() const override;
     void setText(const std::u32string &t) override;
@@ -20,10 +44,13 @@ class QtScoreField : public ScoreField {
     void setScrollPosition(int line) override;
     int lineNumAtCharPos(int pos) const override;
     void applyColors(const std::vector<ColorRun> &runs) override;
+    // The colour runs the field shows now, over black.
+    std::vector<ColorRun> colors() const;
     void setFocus() override;
 
   private:
     int toUnits(int chars) const;  // character position -> UTF-16 position
     int toChars(int units) const;  // and back
     sonaro::EditField *f_;
+    ScoreColours *colours_;  // owned by the field
 };

@@ -6,8 +6,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -236,13 +234,15 @@ TEST_F(PlayFromWindow, RefusalInDebuggerModePutsThePlayPictureBack) {
 TEST_F(PlayFromWindow, MusicModeColouringGivesEachTagKindItsColour) {
     type(QString::fromUtf8("C,v+10vD,i41iE,t+20tF,\u2022G"));
     w->playChain().engine().textColoring();
-    QTextBlock b = w->EditField1()->document()->begin();
+    // What the field paints: black text, with the colour runs laid over it (later ones win).
     auto colourAt = [&](int pos) {
-        for (const QTextLayout::FormatRange &r : b.textFormats())
-            if (pos >= r.start && pos < r.start + r.length)
-                return r.format.foreground().color().rgb() & 0xFFFFFF;
-        return 0xFFFFFFFFu;
+        uint32_t c = 0x000000;
+        for (const QTextEdit::ExtraSelection &sel : w->EditField1()->extraSelections())
+            if (pos >= sel.cursor.selectionStart() && pos < sel.cursor.selectionEnd())
+                c = sel.format.foreground().color().rgb() & 0xFFFFFF;
+        return c;
     };
+    EXPECT_EQ(w->EditField1()->textColor().rgb() & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(colourAt(0), 0x000000u);
     EXPECT_EQ(colourAt(2), 0xFF2828u);  // v+10v
     EXPECT_EQ(colourAt(6), 0xFF2828u);

@@ -1,0 +1,136 @@
+// Playing from the main window: the time from Play to the first note-on for a 2,000-token
+// score, and the time to recolour a 10,000-token score in the real score field.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <random>
+
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+long long nowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Notes go nowhere; the first note-on is timed, and playback ends right after it (as Esc would).
+struct FirstNote : PlayHost, NoteSink {
+    long long firstOn = -1;
+    NoteSink &notes() override { return *this; }
+    long long nowMicros() override { return ::nowMicros(); }
+    void waitUntil(long long) override {}
+    void resetCancel() override {}
+    bool cancelRequested() override { return firstOn >= 0; }
+    void playEnded() override {}
+    void playCancelled(int) override {}
+    void setInstrument(Voice, int) override {}
+    void noteOn(Voice, int, int) override {
+        if (firstOn < 0) firstOn = ::nowMicros();
+    }
+    void noteOff(Voice, int) override {}
+    void allNotesOff() override {}
+};
+
+QString score(int tokens, unsigned seed) {
+    std::mt19937 rng(seed);
+    static const char *notes[] = {"4C", "8D", "16E", "4F#", "2G", "8A5", "4B6", "P", "8C.", "32D#"};
+    QString s;
+    for (int i = 0; i < tokens; ++i) {
+        if (i) s += QLatin1Char(',');
+        if (rng() % 8 == 0) s += QChar(0x2022);
+        if (rng() % 10 == 0) s += QStringLiteral("v+10v");
+        if (rng() % 15 == 0) s += QStringLiteral("t-10t");
+        if (rng() % 20 == 0) s += QStringLiteral("i41i");
+        s += QLatin1String(notes[rng() % 10]);
+        if (rng() % 6 == 0) s += QStringLiteral("*4E");
+    }
+    return s;
+}
+
+mainWin *window() {
+    tidbits::btnStart = theStartBtn();
+    tidbits::btnStop = theStop();
+    mainWin *w = mainWin::instance();
+    w->VolSlider()->setValue(100);
+    w->tempoSlider()->setValue(120);
+    w->show();
+    return w;
+}
+
+void BM_PlayToFirstNoteOn(benchmark::State &state) {
+    sonaro::ScopedScriptedDialogs dialogs;
+    mainWin *w = window();
+    FirstNote device;
+    w->playChain().setDevice(&device);
+    const QString text = score(2000, 3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tidbits::playing = false;
+        w->enableDisable(true);
+        w->EditField1()->setText(text);
+        w->EditField1()->setSelStart(0);
+        device.firstOn = -1;
+        state.ResumeTiming();
+        const long long start = nowMicros();
+        w->playChain().playBtnAction();  // checks, clean-up, colouring, song text; starts Timer4
+        // Timer4's designed 100 ms pause is left out: its action runs at once.
+        w->timer("Timer4")->setMode(0);
+        w->timer("Timer4")->raise(QStringLiteral("Action"));
+        state.SetIterationTime((device.firstOn - start) / 1e6);
+    }
+    state.counters["tokens"] = 2000;
+    delete w;
+}
+BENCHMARK(BM_PlayToFirstNoteOn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RecolourScoreField(benchmark::State &state) {
+    mainWin *w = window();
+    w->EditField1()->setText(score(10000, 5));
+    for (auto _ : state) w->playChain().engine().textColoring();
+    state.counters["tokens"] = 10000;
+    delete w;
+}
+BENCHMARK(BM_RecolourScoreField)->Unit(benchmark::kMillisecond);
+
+// Putting a new score into the field and colouring it: Qt's first layout of the new text is
+// part of this figure.
+void BM_SetAndColourNewScore(benchmark::State &state) {
+    mainWin *w = window();
+    const QString text = score(10000, 5);
+    for (auto _ : state) {
+        w->EditField1()->setText(text);
+        w->playChain().engine().textColoring();
+        QApplication::processEvents();
+    }
+    state.counters["tokens"] = 10000;
+    delete w;
+}
+BENCHMARK(BM_SetAndColourNewScore)->Unit(benchmark::kMillisecond);
+
+// One repaint of the visible part of a coloured 10,000-token score.
+void BM_PaintColouredScore(benchmark::State &state) {
+    mainWin *w = window();
+    w->EditField1()->setText(score(10000, 5));
+    w->playChain().engine().textColoring();
+    QApplication::processEvents();
+    for (auto _ : state) w->EditField1()->viewport()->repaint();
+    delete w;
+}
+BENCHMARK(BM_PaintColouredScore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
