@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/pictures.h"
@@ -55,6 +56,7 @@ class PlayFromWindow : public ::testing::Test {
         w->playChain().setDevice(&device);
         w->VolSlider()->setValue(100);
         w->tempoSlider()->setValue(120);
+        w->targetBtn(0)->setValue(true);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
@@ -250,6 +252,52 @@ TEST_F(PlayFromWindow, MusicModeColouringGivesEachTagKindItsColour) {
     EXPECT_EQ(colourAt(15), 0x1E00FDu);  // t+20t
     EXPECT_EQ(colourAt(22), 0xFF00FFu);  // the bar mark
     EXPECT_EQ(colourAt(23), 0x000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, LongScoreKeepsEveryColourButHandsTheFieldOnlyThoseInView) {
+    QString score;
+    for (int i = 0; i < 600; ++i) score += QStringLiteral("v+10v4C,4D,");
+    score += QStringLiteral("i41i4E");
+    type(score);
+    w->playChain().engine().textColoring();
+    QApplication::processEvents();
+    const int shown = static_cast<int>(w->EditField1()->extraSelections().size());
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 600) << "only the runs in view";
+    // scrolled to the end, the last tag is coloured
+    w->EditField1()->verticalScrollBar()->setValue(w->EditField1()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int lastTag = static_cast<int>(score.size()) - 5;
+    bool green = false;
+    for (const QTextEdit::ExtraSelection &sel : w->EditField1()->extraSelections())
+        green |= sel.cursor.selectionStart() <= lastTag && lastTag < sel.cursor.selectionEnd() &&
+                 (sel.format.foreground().color().rgb() & 0xFFFFFF) == 0x17C713u;
+    EXPECT_TRUE(green);
+}
+
+// Also leaves a picture of a debugger run when SONARO_SCREENSHOT_DIR names a folder.
+TEST_F(PlayFromWindow, DebuggerRunShowsTheNextTokenSelectedAndItsKeysGrey) {
+    w->debugBox()->setValue(true);
+    w->DebugMenu()->setEnabled(true);
+    type(QString::fromUtf8("4C,8E*8G,\u2022i41i4A5*4C6,2F#,4P"));
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_TRUE(tickDebugger());
+    QApplication::processEvents();
+    EXPECT_EQ(selected(), "8E*8G");
+    EXPECT_EQ(w->can(40)->fillColor(), sonaro::Rgb{0xAAAAAA});
+    EXPECT_EQ(w->can(43)->fillColor(), sonaro::Rgb{0xAAAAAA});
+    EXPECT_EQ(w->PlayBtn()->icon(), tidbits::btnStop);
+    EXPECT_EQ(w->ResultFld()->text(), "Bar: 1   Note: 2");
+    const QString dir = qEnvironmentVariable("SONARO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/debugger.png")));
+    }
 }
 
 }  // namespace
