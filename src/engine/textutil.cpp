@@ -74,8 +74,18 @@ std::vector<std::u32string_view> split(std::u32string_view s, char32_t sep) {
 }
 
 size_t count(std::string_view s, char c) {
+    // Counted in blocks small enough for an 8-bit tally, which the compiler turns into vector code.
     size_t k = 0;
-    for (char x : s) k += x == c;
+    const char *p = s.data();
+    size_t n = s.size();
+    while (n) {
+        const size_t block = n < 255 ? n : 255;
+        unsigned char tally = 0;
+        for (size_t i = 0; i < block; ++i) tally += static_cast<unsigned char>(p[i] == c);
+        k += tally;
+        p += block;
+        n -= block;
+    }
     return k;
 }
 
