@@ -1,15 +1,12 @@
 // Sonaro: starts the application and shows the main window.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTimer>
-#include <cstdio>
 
 #include "app/filetypes.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
 #include "platform/fonts.h"
+#include "platform/startupprobe.h"
 
 namespace {
 
@@ -41,33 +38,13 @@ void startWithoutPreferences(mainWin &w) {
     w.setWindowModified(false);
 }
 
-// For the start-up benchmark only: with SONARO_STARTUP_PROBE set, report the moment the main window
-// is first shown, with the resident memory then, and quit.
-class StartupProbe : public QObject {
-  public:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::Expose && o->isWindowType()) {
-            QFile status(QStringLiteral("/proc/self/status"));
-            QByteArray rss = "0";
-            if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray &line : status.readAll().split('\n'))
-                    if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').value(0);
-            std::printf("shown %s\n", rss.constData());
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            qApp->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
     sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
-    StartupProbe probe;
+    sonaro::StartupProbe probe;
     if (qEnvironmentVariableIsSet("SONARO_STARTUP_PROBE")) app.installEventFilter(&probe);
 
     FileTypes::init();
