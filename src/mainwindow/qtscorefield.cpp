@@ -17,7 +17,8 @@ ScoreColours::ScoreColours(sonaro::EditField *field) : QObject(field), f_(field)
     connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
     connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
     connect(f_->document(), &QTextDocument::contentsChanged, this, [this] { showVisibleSoon(); });
-    f_->viewport()->installEventFilter(this);
+    viewport_ = f_->viewport();
+    viewport_->installEventFilter(this);
 }
 
 void ScoreColours::set(QList<QTextEdit::ExtraSelection> runs) {
@@ -26,7 +27,8 @@ void ScoreColours::set(QList<QTextEdit::ExtraSelection> runs) {
 }
 
 bool ScoreColours::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == f_->viewport() && event->type() == QEvent::Resize) showVisibleSoon();
+    // Compared by address only: while the field is being taken down it is no field any more.
+    if (watched == viewport_ && event->type() == QEvent::Resize) showVisibleSoon();
     return QObject::eventFilter(watched, event);
 }
 

@@ -26,6 +26,7 @@ class ScoreColours : public QObject {
     void showVisible();
     void showVisibleSoon();
     sonaro::EditField *f_;
+    QObject *viewport_;
     QList<QTextEdit::ExtraSelection> runs_;
     bool pending_ = false;
 };
