@@ -1,6 +1,7 @@
 #include "mainwindow/playchain.h"
 
 #include <QApplication>
+#include <exception>
 
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
@@ -84,7 +85,19 @@ PresetResult PlayChain::preSet() {
 }
 
 void PlayChain::timer4Action() {
-    setValues(s8(w_.theContent));
+    // Nothing may escape into the event loop: whatever goes wrong, the notes stop (playTone has
+    // silenced them), the window comes back and the user is told.
+    try {
+        setValues(s8(w_.theContent));
+    } catch (const std::exception &e) {
+        w_.timer("TimerDebug")->setMode(0);
+        if (tidbits::playing) {
+            setPlaying(false);
+            enableDisable(true);
+        }
+        showPlayPicture();
+        showSheet(e.what(), "", 1);
+    }
 }
 
 void PlayChain::setValues(const std::string &songText) {

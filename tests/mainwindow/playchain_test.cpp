@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <stdexcept>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -38,7 +39,9 @@ struct Device : PlayHost, NoteSink {
     void setInstrument(Voice v, int i) override {
         if (v == Voice::Song) events.push_back(at() + "instr " + std::to_string(i));
     }
+    int failOn = -1;  // a note whose note-on fails
     void noteOn(Voice, int n, int vel) override {
+        if (n == failOn) throw std::runtime_error("The synthesizer stopped.");
         events.push_back(at() + "on " + std::to_string(n) + " " + std::to_string(vel));
     }
     void noteOff(Voice, int n) override { events.push_back(at() + "off " + std::to_string(n)); }
@@ -298,6 +301,22 @@ TEST_F(PlayFromWindow, DebuggerRunShowsTheNextTokenSelectedAndItsKeysGrey) {
     if (!dir.isEmpty()) {
         EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/debugger.png")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, AnErrorWhilePlayingGivesTheWindowBackWithNoNoteLeft) {
+    type("4C,4D,4E");
+    w->EditField1()->setSelStart(0);
+    device.failOn = 74;
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_GE(device.allOff, 1);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, "The synthesizer stopped.");
+    expectIdle();
 }
 
 }  // namespace
