@@ -185,7 +185,7 @@ struct LetterGroup {
 };
 
 // Character classes for the one look at each token.
-enum : uint8_t { kDigit = 1, kTempoLetter = 2, kJoin = 4, kMark = 8, kBlank = 16 };
+enum : uint8_t { kDigit = 1, kTempoLetter = 2, kJoin = 4, kMark = 8, kBlank = 16, kStop = 32 };
 constexpr std::array<uint8_t, 256> makeClasses() {
     std::array<uint8_t, 256> t{};
     for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
@@ -193,6 +193,9 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     t['*'] = kJoin;
     t['i'] = t['v'] = t[0xE2] = kMark;  // 0xE2 starts the bar mark
     t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+    // What can end a token: its comma, and what stands right after the notes (the ":" of a
+    // further piece, or the text's closing zero).
+    t[','] = t[':'] = t[0] = kStop;
     return t;
 }
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
@@ -275,8 +278,12 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
         // letter group of a plain note.
         uint8_t classes = 0;
         size_t end = pos;
+        // The notes are always followed by ":" or the text's closing zero, so the look needs no
+        // bounds test of its own; a zero inside the notes is caught just after.
+        for (uint8_t cls; !((cls = kClasses[static_cast<uint8_t>(notes.data()[end])]) & kStop); ++end)
+            classes |= cls;
         for (; end < notes.size() && notes[end] != ','; ++end)
-            classes |= kClasses[static_cast<uint8_t>(notes[end])];
+            classes |= kClasses[static_cast<uint8_t>(notes[end])] | kMark;  // the careful way
         const bool hasTempo = classes & kTempoLetter, chord = classes & kJoin, hasMarks = classes & kMark;
         const bool plain = !(classes & (kTempoLetter | kJoin | kMark | kBlank));
         std::string_view tok(notes.data() + pos, end - pos);
@@ -392,22 +399,13 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
                 if (host) host->errorParsing(badMember, badToken);
                 return false;
             }
-            const std::string_view durationCode = durations.get(tempo, d, dotted);
-            if (!chord && vtag.empty() && itag.empty()) {
-                // The common plain note goes straight into its row.
-                setCell(toneData[i][0], durationCode);
-                setCell(toneData[i][1], noteTexts[note]);
-            } else {
-                col0.put(durationCode);
-                col1.put(vtag);
-                col1.put(itag);
-                col1.put(noteTexts[note]);
-                if (chord) {
-                    col0.put('*');
-                    col1.put('*');
-                }
-                setCell(toneData[i][0], col0.view());
-                setCell(toneData[i][1], col1.view());
+            col0.put(durations.get(tempo, d, dotted));
+            col1.put(vtag);
+            col1.put(itag);
+            col1.put(noteTexts[note]);
+            if (chord) {
+                col0.put('*');
+                col1.put('*');
             }
             if (debug) {
                 if (j == 0) {
@@ -419,6 +417,8 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             if (star == std::string_view::npos) break;
             rest = rest.substr(star + 1);
         }
+        setCell(toneData[i][0], col0.view());
+        setCell(toneData[i][1], col1.view());
     }
     return true;
 }

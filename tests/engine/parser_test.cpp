@@ -197,3 +197,15 @@ TEST(Parser, ExtremeTemposSaturateInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Parser, ZeroByteInsideTheNotesIsABadNoteNotTheEnd) {
+    mPlayer p;
+    const std::string song("x:d=4,o=5,b=120:c,d\0e,f", 24);
+    EXPECT_FALSE(p.setRingToneText(song));
+    EXPECT_EQ(p.badToken, 2);
+    EXPECT_EQ(p.toneData.size(), 4u) << "all three tokens counted";
+}
+
+}  // namespace
