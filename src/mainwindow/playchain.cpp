@@ -1,6 +1,7 @@
 #include "mainwindow/playchain.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <exception>
 
 #include "app/tidbits.h"
@@ -43,7 +44,13 @@ class PlayChain::Host : public PlayHost {
 };
 
 PlayChain::PlayChain(mainWin &w)
-    : w_(w), field_(w.EditField1()), engine_(*this), debug_(*this, engine_, w.thePlayer()) {}
+    : w_(w), field_(w.EditField1()), engine_(*this), debug_(*this, engine_, w.thePlayer()) {
+    // The synthesizer loads its SoundFont once the window is up, so that neither the start nor
+    // the first Play waits for it.
+    QTimer::singleShot(500, &w_, [this] {
+        if (!device_) device();
+    });
+}
 
 PlayChain::~PlayChain() = default;
 
