@@ -1,7 +1,10 @@
 #include "mainwindow/playchain.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 
 #include "app/tidbits.h"
@@ -9,6 +12,7 @@
 #include "platform/noteplayer.h"
 #include "platform/notesink.h"
 #include "platform/playhost.h"
+#include "platform/synth.h"
 
 namespace {
 QString q(const std::string &s) {
@@ -45,6 +49,18 @@ class PlayChain::Host : public PlayHost {
 
 PlayChain::PlayChain(mainWin &w)
     : w_(w), field_(w.EditField1()), engine_(*this), debug_(*this, engine_, w.thePlayer()) {
+    // Why nothing can be heard is told once, on the window, without holding anything up.
+    QPointer<mainWin> window(&w_);
+    sonaro::Synth::setSharedNoSoundNotice([window](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        if (!window) return;
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Sonaro"),
+                                    QStringLiteral("Sonaro cannot make sound on this computer."),
+                                    QMessageBox::Ok, window);
+        box->setInformativeText(QString::fromStdString(why));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     // The synthesizer loads its SoundFont once the window is up, so that neither the start nor
     // the first Play waits for it.
     QTimer::singleShot(500, &w_, [this] {
