@@ -274,8 +274,42 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             emptyFrom(i);
             return true;
         }
-        // Find the token's end and, in the same look, which slower paths it needs and the
-        // letter group of a plain note.
+        // Most tokens are one note written the usual way ("8c#6", "p", "4e.", "C"): read them
+        // straight from the text. Anything else, a bad note included, takes the general path.
+        if (!debug) {
+            const char *p = notes.data() + pos;
+            int d = 0, digits = 0;
+            for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
+            const char letter = static_cast<char>(*p | 0x20);
+            int off = -1;  // -1: not a note the fast way; 0: the pause
+            if (letter >= 'a' && letter <= 'g') {
+                static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
+                off = base[letter - 'a'];
+                if (*++p == '#') {
+                    off = letter == 'b' || letter == 'e' ? -1 : off + 1;
+                    ++p;
+                }
+            } else if (letter == 'p') {
+                off = 0;
+                ++p;
+            }
+            const bool dotted = *p == '.';
+            p += dotted;
+            int octave = 0, octaveDigits = 0;
+            for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
+            // The token must end here, at its comma or at the end of the notes.
+            const bool ends = *p == ',' || p == notes.data() + notes.size();
+            if (!octaveDigits) octave = baseOctave;
+            const int note = off > 0 ? octave * 12 + off : 0;
+            if (off >= 0 && ends && !isDigit(*p) && note <= 127 && (digits == 0 || d > 0)) {
+                setCell(toneData[i][0], durations.get(tempo, digits ? d : baseDuration, dotted));
+                setCell(toneData[i][1], noteTexts[note]);
+                pos = static_cast<size_t>(p - notes.data()) + 1;
+                continue;
+            }
+        }
+
+        // Find the token's end and which of the slower steps it needs.
         uint8_t classes = 0;
         size_t end = pos;
         // The notes are always followed by ":" or the text's closing zero, so the look needs no
@@ -285,48 +319,9 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
         for (; end < notes.size() && notes[end] != ','; ++end)
             classes |= kClasses[static_cast<uint8_t>(notes[end])] | kMark;  // the careful way
         const bool hasTempo = classes & kTempoLetter, chord = classes & kJoin, hasMarks = classes & kMark;
-        const bool plain = !(classes & (kTempoLetter | kJoin | kMark | kBlank));
         std::string_view tok(notes.data() + pos, end - pos);
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
-
-        // Most tokens are one plain note ("8c#6", "p", "4e."): read them in one go. Anything
-        // unusual, a bad note included, takes the general path below.
-        size_t first = 0, after = tok.size();
-        if (plain && !debug) {
-            while (first < after && isDigit(tok[first])) ++first;
-            while (after > first && isDigit(tok[after - 1])) --after;
-        }
-        if (plain && !debug && after > first && after - first <= 3) {
-            // the letter group, one piece with no digit inside, lower-cased, its first dot out
-            char name[3];
-            size_t nameLen = 0;
-            bool dotted = false, together = true;
-            for (size_t k = first; k < after; ++k) {
-                const char c = tok[k];
-                together &= !isDigit(c);
-                if (c == '.' && !dotted)
-                    dotted = true;
-                else
-                    name[nameLen++] = static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));
-            }
-            const std::string_view letters(name, together ? nameLen : 0);
-            const std::string_view durationText(tok.data(), first);
-            const std::string_view octaveText(tok.data() + after, tok.size() - after);
-            const double d = durationText.empty() ? baseDuration : digitsValue(durationText);
-            int note = -1;
-            if (nameLen == 1 && name[0] == 'p') {
-                note = 0;
-            } else if (auto off = notation::letterOffset(letters)) {
-                const double octave = octaveText.empty() ? baseOctave : digitsValue(octaveText);
-                if (octave * 12 + *off <= 127) note = static_cast<int>(octave) * 12 + *off;
-            }
-            if (note >= 0 && d > 0 && d <= 2147483647.0) {
-                setCell(toneData[i][0], durations.get(tempo, d, dotted));
-                setCell(toneData[i][1], noteTexts[note]);
-                continue;
-            }
-        }
 
         // The Tempo tag applies to the whole token and is relative to the header tempo.
         if (hasTempo) {
