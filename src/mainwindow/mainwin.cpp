@@ -128,8 +128,8 @@ void mainWin::build(const std::vector<sonaro::ControlSpec> &specs) {
 void mainWin::AddMenuHandlers() {}
 
 void mainWin::closeEvent(QCloseEvent *e) {
-    // A song played in one run is inside a handler further down the stack: stop it at the end
-    // of its row and close once it has given the window back.
+    // Playback (a whole song, or a debugger step) is inside a handler further down the stack:
+    // stop it at the end of its row and close once it has given the window back.
     if (chain_ && chain_->busy()) {
         closeAfterPlay_ = true;
         chain_->requestStop();
@@ -465,7 +465,11 @@ sonaro::HandlerTable mainWin::handlerTable() {
         if (closeAfterPlay_ && !chain_->busy())
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    plain("TimerDebug_Action", [this](Control &) { chain_->timerDebugAction(); });
+    plain("TimerDebug_Action", [this](Control &) {
+        chain_->timerDebugAction();
+        if (closeAfterPlay_ && !chain_->busy())
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     plain("TimerResult_Action", [this](Control &) { setNoteBarResult(); });
     plain("TimerForceRefr_Action", [this](Control &) {
         EditField1()->setFocus();

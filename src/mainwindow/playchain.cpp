@@ -176,8 +176,11 @@ void PlayChain::timerDebugAction() {
     // A step waits with the event loop running; a tick that falls due meanwhile is dropped.
     if (stepping_) return;
     stepping_ = true;
-    debug_.step(device());
+    stopRequested_ = false;
+    Host host(*this, device());
+    debug_.step(host);
     stepping_ = false;
+    if (stopRequested_ && tidbits::playing) stopDebugRun();
 }
 
 // ---- the window as the engine sees it ----

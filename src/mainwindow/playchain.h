@@ -38,9 +38,10 @@ class PlayChain : public ScoreWindow, private ParseHost {
     void timerDebugAction();
     // Ends a debugger run between two steps.
     void stopDebugRun();
-    // Playback of a whole song is under way (inside the Timer4 action).
-    bool busy() const { return running_; }
-    // Asks a song played in one run to stop at the end of its row, as Esc does.
+    // Playback is under way inside a handler: a whole song (the Timer4 action) or a debugger step.
+    bool busy() const { return running_ || stepping_; }
+    // Asks a song played in one run to stop at the end of its row, as Esc does; a debugger step
+    // is cut short and the run ends.
     void requestStop() { stopRequested_ = true; }
 
     // ---- the window as the engine sees it ----

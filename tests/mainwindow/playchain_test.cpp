@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -27,7 +30,11 @@ struct Device : PlayHost, NoteSink {
 
     NoteSink &notes() override { return *this; }
     long long nowMicros() override { return clock; }
-    void waitUntil(long long d) override { clock = std::max(clock, d); }
+    std::function<void()> onWait;  // something the user does while a note sounds
+    void waitUntil(long long d) override {
+        clock = std::max(clock, d);
+        if (auto f = std::exchange(onWait, nullptr)) f();
+    }
     void resetCancel() override { latched = false; }
     bool cancelRequested() override {
         if (escAt >= 0 && clock - start >= escAt) latched = true;
@@ -63,7 +70,7 @@ class PlayFromWindow : public ::testing::Test {
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
-    void TearDown() override { delete w; }
+    void TearDown() override { delete w; }  // null when a test closed it
 
     void type(const QString &score) {
         w->EditField1()->setFocus();
@@ -317,6 +324,26 @@ TEST_F(PlayFromWindow, AnErrorWhilePlayingGivesTheWindowBackWithNoNoteLeft) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].message, "The synthesizer stopped.");
     expectIdle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, ClosingTheWindowWhileASongPlaysStopsItFirst) {
+    type("4C,4D,4E,4F");
+    w->EditField1()->setSelStart(0);
+    QPointer<mainWin> alive(w);
+    device.onWait = [this] { w->close(); };
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72"}))
+        << "the row plays out, then playback stops";
+    EXPECT_FALSE(tidbits::playing);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "and then the window closes";
+    w = nullptr;
 }
 
 }  // namespace
