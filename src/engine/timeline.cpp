@@ -1,28 +1,17 @@
 #include "engine/timeline.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
-#include <cmath>
 #include <string>
 #include <string_view>
 
+#include "engine/textutil.h"
+
 namespace {
 
-// Numbers in rows are read like the parser writes them: the number at the start of the text
-// (sign, digits, fraction), 0 when there is none, then held as a 32-bit integer.
+// Numbers in rows are read the way the parser reads the song: the number at the start of the
+// text, 0 when there is none, held as a 32-bit integer.
 int number(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    double v = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
-    if (negative) v = -v;
-    // The fraction never changes the integer part, which is all that is kept.
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(std::trunc(v));
+    return text::toInt(text::val(s));
 }
 
 // The members of a column: split at "*", without the empty piece after the closing "*".
@@ -52,11 +41,6 @@ std::string tagValue(const std::string &text, char letter) {
     if (first == std::string::npos) return {};
     const std::size_t second = text.find(letter, first + 1);
     return text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-}
-
-void eraseFirst(std::string &text, const std::string &what) {
-    const std::size_t at = text.find(what);
-    if (at != std::string::npos) text.erase(at, what.size());
 }
 
 std::string firstMember(const std::string &text) {
@@ -93,13 +77,13 @@ class Builder {
         if (std::string first = firstMember(text); first.find('i') != std::string::npos) {
             const std::string value = tagValue(first, 'i');
             if (!value.empty()) setInstrument(Voice::Song, ::number(value), now_);
-            eraseFirst(text, "i" + value + "i");
+            text::eraseFirst(text, "i" + value + "i");
         }
         const bool chord = text.find('*') != std::string::npos;
         if (std::string first = chord ? firstMember(text) : original; first.find('v') != std::string::npos) {
             const std::string value = tagValue(first, 'v');
             velocity_ = heldVelocity(startVelocity_, ::number(value));
-            eraseFirst(text, "v" + value + "v");
+            text::eraseFirst(text, "v" + value + "v");
         }
 
         std::vector<std::string> notes = members(text);
@@ -118,12 +102,12 @@ class Builder {
                 if (std::count(member.begin(), member.end(), 'v') == 2) {
                     const std::string value = tagValue(member, 'v');
                     velocity_ = heldVelocity(startVelocity_, ::number(value));
-                    eraseFirst(member, "v" + value + "v");
+                    text::eraseFirst(member, "v" + value + "v");
                 }
                 if (std::count(member.begin(), member.end(), 'i') == 2) {
                     const std::string value = tagValue(member, 'i');
                     if (!value.empty()) setInstrument(Voice::Song, ::number(value), cursor);
-                    eraseFirst(member, "i" + value + "i");
+                    text::eraseFirst(member, "i" + value + "i");
                 }
                 const int note = ::number(member);
                 const std::string duration = j < durations.size() ? durations[j] : std::string();
@@ -193,7 +177,8 @@ Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startIns
     return buildTimeline(toneData, startVelocity, startInstrument, startVelocity);
 }
 
-Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument, int currentVelocity) {
+Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument,
+                       int currentVelocity) {
     Builder builder(startVelocity, startInstrument, currentVelocity);
     if (toneData.size() > 1) builder.start();
     for (std::size_t i = 1; i < toneData.size(); ++i) builder.row(static_cast<int>(i), toneData[i]);
