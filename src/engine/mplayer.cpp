@@ -301,7 +301,9 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             const bool ends = *p == ',' || p == notes.data() + notes.size();
             if (!octaveDigits) octave = baseOctave;
             const int note = off > 0 ? octave * 12 + off : 0;
-            if (off >= 0 && ends && !isDigit(*p) && note <= 127 && (digits == 0 || d > 0)) {
+            // A duration value of 0, written or from the header, is left to the general path,
+            // which reports it.
+            if (off >= 0 && ends && !isDigit(*p) && note <= 127 && (digits ? d > 0 : baseDuration > 0)) {
                 setCell(toneData[i][0], durations.get(tempo, digits ? d : baseDuration, dotted));
                 setCell(toneData[i][1], noteTexts[note]);
                 pos = static_cast<size_t>(p - notes.data()) + 1;
@@ -318,7 +320,8 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             classes |= cls;
         for (; end < notes.size() && notes[end] != ','; ++end)
             classes |= kClasses[static_cast<uint8_t>(notes[end])] | kMark;  // the careful way
-        const bool hasTempo = classes & kTempoLetter, chord = classes & kJoin, hasMarks = classes & kMark;
+        const bool hasTempo = classes & kTempoLetter, hasMarks = classes & kMark;
+        bool chord = classes & kJoin;
         std::string_view tok(notes.data() + pos, end - pos);
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
@@ -331,6 +334,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
                 tempo =
                     text::toInt(headerTempo + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
             tok = token;
+            chord = tok.find('*') != std::string_view::npos;  // a "*" inside the tag went with it
         }
 
         col0.clear();

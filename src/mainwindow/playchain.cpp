@@ -81,6 +81,7 @@ PlayHost &PlayChain::device() {
 }
 
 void PlayChain::doPlay() {
+    if (busy()) return;  // a song, or a debugger step, is still on its way out
     w_.dehighlighAll();
     tidbits::playing = true;
     debug_.songArray.clear();
@@ -169,6 +170,12 @@ void PlayChain::playBtnAction() {
 }
 
 void PlayChain::stopDebugRun() {
+    // A step runs the event loop while its note sounds, so Stop can come in the middle of one:
+    // it then cuts the step short, and the run ends as the step returns.
+    if (stepping_) {
+        requestStop();
+        return;
+    }
     debug_.stop();
 }
 

@@ -33,6 +33,14 @@ TEST_P(ParsedRows, GiveDurationsAndNoteCodes) {
     EXPECT_EQ(p.lastStatus, ParseStatus::Ok);
     EXPECT_EQ(p.toneData.front(), ToneRow{}) << "row 0 is never written";
     EXPECT_EQ(rows(p), GetParam().rows) << GetParam().song;
+
+    // In debugger mode every token is read the long way; the rows must not differ.
+    RecordingHost debug;
+    debug.debug = true;
+    mPlayer q;
+    ASSERT_TRUE(q.setRingToneText(GetParam().song, &debug)) << GetParam().song;
+    EXPECT_EQ(rows(q), GetParam().rows) << GetParam().song << " in debugger mode";
+    EXPECT_EQ(q.tempo, p.tempo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"x:d=4,o=5,b=100:t+20t4c,t+20t4d,t+0t4e",
                  {{"500000", "72"}, {"500000", "74"}, {"600000", "76"}}},
         RowsCase{"x:d=4,o=5,b=100:4c*t+20t4e", {{"500000*500000*", "72*76*"}}},
+        // a "*" inside the Tempo tag leaves with it: one note, no chord
+        RowsCase{"x:d=4,o=5,b=120:t+2*t4c", {{"491803", "72"}}},
         RowsCase{"x:d=4,o=5,b=120:\xE2\x80\xA2"
                  "4c, 4d ",
                  {{"500000", "72"}, {"500000", "74"}}},
@@ -206,6 +216,23 @@ TEST(Parser, ZeroByteInsideTheNotesIsABadNoteNotTheEnd) {
     EXPECT_FALSE(p.setRingToneText(song));
     EXPECT_EQ(p.badToken, 2);
     EXPECT_EQ(p.toneData.size(), 4u) << "all three tokens counted";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Parser, BaseDurationOfZeroIsABadNoteForNotesWithoutDigits) {
+    for (bool debug : {false, true}) {
+        for (const char *song : {"x:d=0,o=5,b=120:c", "x:d=-4,o=5,b=120:4c,c"}) {
+            mPlayer p;
+            RecordingHost host;
+            host.debug = debug;
+            EXPECT_FALSE(p.setRingToneText(song, &host)) << song;
+            EXPECT_EQ(p.lastStatus, ParseStatus::BadNote) << song;
+            EXPECT_EQ(p.badMember, "c") << song;
+        }
+    }
 }
 
 }  // namespace

@@ -347,3 +347,32 @@ TEST_F(PlayFromWindow, ClosingTheWindowWhileASongPlaysStopsItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, StopAndPlayDuringADebuggerStepEndTheRunCleanly) {
+    w->debugBox()->setValue(true);
+    type("4C,4D,4E");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    // While the first note sounds (the step lets the event loop run), Stop, then Play again.
+    device.onWait = [this] {
+        clickPlay();
+        clickPlay();
+    };
+    ASSERT_TRUE(tickDebugger());
+    EXPECT_EQ(w->timer("TimerDebug")->mode(), 0) << "the run ended as the step returned";
+    expectIdle();
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "0 off 72"}))
+        << "the step was cut short, its note ended";
+
+    // A new run then starts from the caret, from its first token.
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(w->playChain().debugRun().whichNote, 1);
+    EXPECT_EQ(selected(), "4C");
+}
+
+}  // namespace
