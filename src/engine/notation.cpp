@@ -43,8 +43,5 @@ std::string contentLower(std::string_view s) {
 std::string contentUpper(std::string_view s) {
     return shift<std::string>(s, 'a', 'A');
 }
-std::u32string contentUpper(std::u32string_view s) {
-    return shift<std::u32string>(s, 'a', 'A');
-}
 
 }  // namespace notation

@@ -35,6 +35,5 @@ int ringTempo(int tempo);
 // only a…h / A…H change.
 std::string contentLower(std::string_view s);
 std::string contentUpper(std::string_view s);
-std::u32string contentUpper(std::u32string_view s);
 
 }  // namespace notation

@@ -285,9 +285,7 @@ PresetResult ScoreEngine::preSet(bool saving) {
         closeNotice();
         f.setSelLength(0);
         win_.dehighlighAll();
-        win_.showSheet(tr(scoretexts::kModifications), "", 1);
-        win_.enableDisable(true);
-        win_.setPlaying(false);
+        refuse(scoretexts::kModifications);
         return PresetResult::Refused;
     }
     f.setSelLength(0);

@@ -460,15 +460,18 @@ sonaro::HandlerTable mainWin::handlerTable() {
 
     // Playback.
     plain("PlayBtn_Action", [this](Control &) { chain_->playBtnAction(); });
-    plain("Timer4_Action", [this](Control &) {
+    // A close asked for while playback ran is carried out once it has given the window back.
+    const auto closeIfAsked = [this] {
+        if (closeAfterPlay_ && !chain_->busy())
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
+    plain("Timer4_Action", [this, closeIfAsked](Control &) {
         chain_->timer4Action();
-        if (closeAfterPlay_ && !chain_->busy())
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        closeIfAsked();
     });
-    plain("TimerDebug_Action", [this](Control &) {
+    plain("TimerDebug_Action", [this, closeIfAsked](Control &) {
         chain_->timerDebugAction();
-        if (closeAfterPlay_ && !chain_->busy())
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        closeIfAsked();
     });
     plain("TimerResult_Action", [this](Control &) { setNoteBarResult(); });
     plain("TimerForceRefr_Action", [this](Control &) {

@@ -173,15 +173,6 @@ void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
     colours_->set(std::move(selections));
 }
 
-std::vector<ColorRun> QtScoreField::colors() const {
-    std::vector<ColorRun> out;
-    for (const QTextEdit::ExtraSelection &sel : colours_->all()) {
-        const int a = toChars(sel.cursor.selectionStart()), b = toChars(sel.cursor.selectionEnd());
-        out.push_back({a, b - a, static_cast<uint32_t>(sel.format.foreground().color().rgb() & 0xFFFFFF)});
-    }
-    return out;
-}
-
 void QtScoreField::setFocus() {
     f_->setFocus();
 }

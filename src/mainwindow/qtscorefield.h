@@ -45,8 +45,6 @@ class QtScoreField : public ScoreField {
     void setScrollPosition(int line) override;
     int lineNumAtCharPos(int pos) const override;
     void applyColors(const std::vector<ColorRun> &runs) override;
-    // The colour runs the field shows now, over black.
-    std::vector<ColorRun> colors() const;
     void setFocus() override;
 
   private:
