@@ -1,38 +1,61 @@
 #include "engine/textutil.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <system_error>
+#include <type_traits>
 
 namespace text {
 
 namespace {
+// The leading number: an optional sign, digits, an optional fraction (no exponent), 0 when there
+// is none. The digits are handed to from_chars, which rounds correctly however many there are;
+// adding them up one by one would be off by an ulp or more on long fractions.
 template <typename View>
 double valOf(View s) {
-    size_t i = 0;
     const size_t n = s.size();
+    size_t i = 0;
     bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
         negative = s[i] == '-';
         ++i;
     }
-    double v = 0;
-    bool any = false;
-    while (i < n && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10 + static_cast<int>(s[i] - '0');
-        any = true;
-        ++i;
-    }
+    auto digit = [&](size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+    const size_t from = i;
+    while (digit(i)) ++i;
+    const size_t intEnd = i;
     if (i < n && s[i] == '.') {
         ++i;
-        double scale = 0.1;
-        while (i < n && s[i] >= '0' && s[i] <= '9') {
-            v += static_cast<int>(s[i] - '0') * scale;
-            scale /= 10;
-            any = true;
-            ++i;
-        }
+        while (digit(i)) ++i;
     }
-    if (!any) return 0;
+    const size_t digits = i - from - (i > intEnd ? 1 : 0);
+    if (digits == 0) return 0;
+
+    const size_t len = i - from;
+    const char *first;
+    char small[32];
+    std::string large;
+    if constexpr (std::is_same_v<typename View::value_type, char>) {
+        first = s.data() + from;
+    } else {  // code points: the number is plain ASCII, copied to a narrow buffer
+        char *buf = small;
+        if (len > sizeof small) {
+            large.resize(len);
+            buf = large.data();
+        }
+        for (size_t k = 0; k < len; ++k) buf[k] = static_cast<char>(s[from + k]);
+        first = buf;
+    }
+    double v = 0;
+    const std::errc ec = std::from_chars(first, first + len, v, std::chars_format::fixed).ec;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large overflows to infinity (toInt saturates it); too small is 0.
+        bool big = false;
+        for (size_t k = from; k < intEnd; ++k) big |= s[k] != '0';
+        v = big ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     return negative ? -v : v;
 }
 

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "4c, 4d ",
                  {{"500000", "72"}, {"500000", "74"}}},
         // the highest note MIDI has
-        RowsCase{"x:d=4,o=5,b=120:4g9", {{"500000", "127"}}}));
+        RowsCase{"x:d=4,o=5,b=120:4g9", {{"500000", "127"}}},
+        // numbers are read correctly rounded: a duration just under 10, a base duration just under 53
+        RowsCase{"x:d=4,o=5,b=100:9.999999999999999c", {{"360000", "72"}}},
+        RowsCase{"x:d=52.99999999999999,o=5,b=120:c", {{"38461", "72"}}}));
 
 TEST(Parser, TempoTagLeavesTheLastTempo) {
     mPlayer p;
