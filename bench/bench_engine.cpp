@@ -101,6 +101,27 @@ void BM_CleanScore(benchmark::State &state) {
 }
 BENCHMARK(BM_CleanScore)->Unit(benchmark::kMicrosecond);
 
+// One member carrying many bar marks (a pasted run of them before a note): the parser drops
+// them all, and the time must grow with their number, not with its square.
+void BM_ParseBarMarksInOneMember(benchmark::State &state) {
+    const int marks = static_cast<int>(state.range(0));
+    std::string song = "x:d=4,o=5,b=120:";
+    for (int i = 0; i < marks; ++i) song += text::kBarUtf8;
+    song += "4c,4d";
+    mPlayer p;
+    for (auto _ : state) {
+        p.setRingToneText(song);
+        benchmark::DoNotOptimize(p.toneData.data());
+    }
+    state.counters["marks"] = marks;
+    state.SetComplexityN(marks);
+}
+BENCHMARK(BM_ParseBarMarksInOneMember)
+    ->RangeMultiplier(10)
+    ->Range(4000, 400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace
 
 BENCHMARK_MAIN();

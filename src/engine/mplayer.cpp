@@ -348,9 +348,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
             if (bars || (hasMarks && kept.find_first_of("iv") != std::string_view::npos)) {
                 member.assign(kept);
-                if (bars)
-                    for (size_t b; (b = member.find(text::kBarUtf8)) != std::string::npos;)
-                        member.erase(b, text::kBarUtf8.size());
+                if (bars) text::eraseAll(member, text::kBarUtf8);
                 itag = cutTag(member, 'i');
                 vtag = cutTag(member, 'v');
                 mv = member;

@@ -124,6 +124,19 @@ void eraseFirst(std::string &s, std::string_view what) {
     if (pos != std::string::npos) s.erase(pos, what.size());
 }
 
+void eraseAll(std::string &s, std::string_view what) {
+    const size_t m = what.size();
+    if (m == 0) return;
+    // Each character is copied down over what was removed; a match is dropped as soon as its last
+    // character lands, so the text is read once whatever the number of matches.
+    size_t w = 0;
+    for (size_t r = 0; r < s.size(); ++r) {
+        s[w++] = s[r];
+        if (w >= m && s[w - 1] == what[m - 1] && std::string_view(s.data() + w - m, m) == what) w -= m;
+    }
+    s.resize(w);
+}
+
 std::u32string toU32(std::string_view u) {
     std::u32string out;
     out.reserve(u.size());

@@ -27,6 +27,10 @@ size_t count(std::u32string_view s, char32_t c);
 // Removes the first occurrence of what, if any.
 void eraseFirst(std::string &s, std::string_view what);
 
+// Removes every occurrence of what, also one that the removal of others brings together, in one
+// pass over s.
+void eraseAll(std::string &s, std::string_view what);
+
 // Blanks, tabs and line breaks trimmed at both ends.
 inline std::string_view trim(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

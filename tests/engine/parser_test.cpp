@@ -239,3 +239,23 @@ TEST(Parser, BaseDurationOfZeroIsABadNoteForNotesWithoutDigits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Parser, EveryBarMarkOfTheFirstMemberIsDropped) {
+    const std::string bar = "\xE2\x80\xA2";
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += bar;
+    for (bool debug : {false, true}) {
+        RecordingHost host;
+        host.debug = debug;
+        mPlayer p;
+        ASSERT_TRUE(p.setRingToneText("x:d=4,o=5,b=120:" + many + "v+10v8d," + many + "4c*4e", &host));
+        EXPECT_EQ(rows(p), (std::vector<ToneRow>{{"250000", "v+10v74"}, {"500000*500000*", "72*76*"}}));
+        // one mark split by another is whole again once the inner one is gone
+        ASSERT_TRUE(p.setRingToneText("x:d=4,o=5,b=120:\xE2" + bar + "\x80\xA2" + "4c", &host));
+        EXPECT_EQ(rows(p), (std::vector<ToneRow>{{"500000", "72"}}));
+    }
+}
+
+}  // namespace

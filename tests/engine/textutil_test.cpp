@@ -50,3 +50,29 @@ TEST(NumberReading, HugeAndTinyTextsStayFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EraseAll, RemovesEveryOccurrenceInOnePass) {
+    struct Case {
+        std::string in, what, out;
+    };
+    const std::string bar(text::kBarUtf8);
+    const Case cases[] = {
+        {"", bar, ""},
+        {"4c", bar, "4c"},
+        {bar + "4c", bar, "4c"},
+        {bar + bar + "4" + bar + "c" + bar, bar, "4c"},
+        // a mark split by another one closes up once the inner one is gone
+        {"\xE2" + bar + "\x80\xA2" + "4c", bar, "4c"},
+        {"xaabbx", "ab", "xx"},
+        {"abc", "", "abc"},
+    };
+    for (const Case &c : cases) {
+        std::string s = c.in;
+        text::eraseAll(s, c.what);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+}
+
+}  // namespace
