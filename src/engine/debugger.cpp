@@ -52,13 +52,14 @@ void DebugRun::begin() {
     f.setSelLength(len(songArray[0]));
     theStart += len(songArray[0]) + 1;
     win_.resetCan();
-    greyToken(1);
+    if (player_.keyboardKey.size() > 1) greyToken(1);  // an empty parse has no keys to grey
     tempVelocity = player_.velocity;
 }
 
 void DebugRun::greyToken(int token) {
-    if (token < 0 || token >= static_cast<int>(player_.keyboardKey.size())) return;
-    const int key = player_.keyboardKey[token];
+    // A token past the key list means the field's tokens and the parsed rows disagree (the field
+    // still held tokens that the clean-up removed): an error of the step, which ends the run.
+    const int key = player_.keyboardKey.at(static_cast<size_t>(token));
     if (!onKeyboard(key)) return;  // a pause or a note off the keyboard: nothing turns grey
     win_.setGrey(key);
     for (const std::string &entry : player_.chordboardkey) {

@@ -45,6 +45,8 @@ struct DebugWin : FakeWindow {
     bool fieldEnabled() const override { return enabledField; }
     void setFieldEnabled(bool on) override { enabledField = on; }
     void stopDebugTimer() override { timerOn = false; }
+    bool debugBoxOn = false;  // disabled by the window lock while stepping
+    void setDebugBoxEnabled(bool on) override { debugBoxOn = on; }
 };
 
 struct DebugFixture {
@@ -58,12 +60,15 @@ struct DebugFixture {
         bool debugMode() const override { return true; }
     };
 
-    explicit DebugFixture(const std::string &score, int caret = 0) {
+    // The rows are parsed from the field's text, or from other notes when the two are to disagree.
+    explicit DebugFixture(const std::string &score, int caret = 0, const char *parsedNotes = nullptr) {
         w.debug = true;
         w.isPlaying = true;
         w.setScore(score, caret);
         Host parse;
-        const std::string notes = notation::contentLower(text::toUtf8(w.field.content.substr(caret)));
+        const std::string notes = parsedNotes
+                                      ? std::string(parsedNotes)
+                                      : notation::contentLower(text::toUtf8(w.field.content.substr(caret)));
         EXPECT_TRUE(player.setRingToneText("x:d=4,o=5,b=120:" + notes, &parse));
         run.begin();
     }
@@ -146,12 +151,32 @@ TEST(Debugger, VolumeTagsCarryFromStepToStep) {
 }
 
 TEST(Debugger, MoreTokensThanRowsEndsTheRunCleanly) {
-    DebugFixture r("4C,4D");
-    r.run.songArray.resize(1);  // the field and the rows disagree
-    EXPECT_FALSE(r.run.step(r.host) && r.run.step(r.host) && r.run.step(r.host));
-    EXPECT_FALSE(r.w.isPlaying);
-    EXPECT_TRUE(r.w.called("unlock"));
+    // The field still holds empty tokens that the clean-up removed before the parse: four tokens
+    // in the field, two rows. The second step would grey the keys of a third row that is not there.
+    DebugFixture r("4C,,,4D", 0, "4c,4d");
+    r.w.keep = true;
+    ASSERT_TRUE(r.run.step(r.host));
+    const int caret = r.w.field.caret;
+    ASSERT_LT(caret, static_cast<int>(r.w.field.content.size()));
+    r.w.calls.clear();
+
+    EXPECT_FALSE(r.run.step(r.host)) << "the step that fails ends the run";
     EXPECT_FALSE(r.w.timerOn);
+    EXPECT_FALSE(r.w.isPlaying);
+    EXPECT_TRUE(r.w.debugBoxOn) << "the Debug box is usable again";
+    EXPECT_TRUE(r.w.called("playPicture"));
+    EXPECT_TRUE(r.w.called("unlock"));
+    EXPECT_FALSE(r.w.called("dehighlight")) << "unlike the stop sequence, the keys are not repainted";
+    EXPECT_EQ(r.w.field.caret, caret) << "with the keep-caret preference the caret stays";
+    EXPECT_EQ(r.w.field.length, 0);
+    EXPECT_EQ(r.host.allOff, 1) << "no note of the failed step is left sounding";
+    EXPECT_EQ(r.run.whichNote, 2);
+
+    // Without the preference the caret goes to the end.
+    DebugFixture end("4C,,,4D", 0, "4c,4d");
+    ASSERT_TRUE(end.run.step(end.host));
+    EXPECT_FALSE(end.run.step(end.host));
+    EXPECT_EQ(end.w.field.caret, static_cast<int>(end.w.field.content.size()));
 }
 
 TEST(Debugger, StopBetweenSteps) {
