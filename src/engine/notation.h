@@ -12,6 +12,17 @@ inline constexpr int kBaseOctave = 5;
 inline constexpr int kDefaultBaseDuration = 4;
 inline constexpr int kLowestKeyNote = 36;  // piano key 0 is c2
 
+// Instruments: General MIDI programs 1…128, and the drum kits, numbered past the 16384 codes of
+// the melodic bank: 16385 (Standard) to 16391.
+inline constexpr int kFirstProgram = 1;
+inline constexpr int kLastProgram = 128;
+inline constexpr int kFirstDrumKit = 16384 + 1;
+inline constexpr int kDrumKitCount = 7;
+inline constexpr int kLastDrumKit = kFirstDrumKit + kDrumKitCount - 1;
+inline constexpr bool isDrumKit(int instrument) {
+    return instrument >= kFirstDrumKit && instrument <= kLastDrumKit;
+}
+
 // Offset of a lower-case note name ("a" 9 … "g#" 20), or nothing for anything else.
 [[gnu::always_inline]] inline std::optional<int> letterOffset(std::string_view name) {
     if (name.empty() || name.size() > 2) return std::nullopt;

@@ -189,7 +189,9 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
     auto outOfRange = [&](char32_t letter, double v) {
         if (letter == U'v') return v + win_.startVelocity() < 10 || v + win_.startVelocity() > 127;
         if (letter == U't') return v + win_.tempoSliderValue() < 30 || v + win_.tempoSliderValue() > 190;
-        return !((v >= 16385 && v <= 16391 && v == static_cast<int>(v)) || (v >= 1 && v <= 128));
+        const bool kit =
+            v >= notation::kFirstDrumKit && v <= notation::kLastDrumKit && v == static_cast<int>(v);
+        return !(kit || (v >= notation::kFirstProgram && v <= notation::kLastProgram));
     };
     // The value of a tag held exactly once in the piece, if any.
     auto tagValue = [](std::u32string_view piece, char32_t letter, std::u32string_view &x) {
