@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/notation.h"
+#include "engine/tagkinds.h"
 #include "engine/textutil.h"
 
 namespace {
@@ -185,13 +186,26 @@ struct LetterGroup {
 };
 
 // Character classes for the one look at each token.
-enum : uint8_t { kDigit = 1, kTempoLetter = 2, kJoin = 4, kMark = 8, kBlank = 16, kStop = 32 };
+// The first byte of a character in UTF-8.
+constexpr uint8_t utf8Lead(char32_t c) {
+    if (c < 0x80) return static_cast<uint8_t>(c);
+    if (c < 0x800) return static_cast<uint8_t>(0xC0 | (c >> 6));
+    if (c < 0x10000) return static_cast<uint8_t>(0xE0 | (c >> 12));
+    return static_cast<uint8_t>(0xF0 | (c >> 18));
+}
+
+// kTokenTag: a letter of a tag that reaches the whole token; kMark: a member tag's letter or the
+// first byte of the bar mark.
+enum : uint8_t { kDigit = 1, kTokenTag = 2, kJoin = 4, kMark = 8, kBlank = 16, kStop = 32 };
 constexpr std::array<uint8_t, 256> makeClasses() {
     std::array<uint8_t, 256> t{};
     for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
-    t['t'] = kTempoLetter;
     t['*'] = kJoin;
-    t['i'] = t['v'] = t[0xE2] = kMark;  // 0xE2 starts the bar mark
+    for (const tags::TagKind &k : tags::kKinds) {
+        if (k.scope == tags::Scope::Token) t[k.ascii()] = kTokenTag;
+        if (k.scope == tags::Scope::Member) t[k.ascii()] = kMark;
+        if (k.scope == tags::Scope::Mark) t[utf8Lead(k.letter)] = kMark;
+    }
     t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
     // What can end a token: its comma, and what stands right after the notes (the ":" of a
     // further piece, or the text's closing zero).
@@ -199,6 +213,7 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     return t;
 }
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+constexpr std::string_view memberLetters(tags::kMemberLetters.data(), tags::kMemberLetters.size());
 
 }  // namespace
 
@@ -320,16 +335,16 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             classes |= cls;
         for (; end < notes.size() && notes[end] != ','; ++end)
             classes |= kClasses[static_cast<uint8_t>(notes[end])] | kMark;  // the careful way
-        const bool hasTempo = classes & kTempoLetter, hasMarks = classes & kMark;
+        const bool hasTokenTag = classes & kTokenTag, hasMarks = classes & kMark;
         bool chord = classes & kJoin;
         std::string_view tok(notes.data() + pos, end - pos);
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
 
         // The Tempo tag applies to the whole token and is relative to the header tempo.
-        if (hasTempo) {
+        if (hasTokenTag) {
             token.assign(tok);
-            std::string ttag = cutTag(token, 't');
+            std::string ttag = cutTag(token, tags::kind(tags::Kind::Tempo).ascii());
             if (!ttag.empty())
                 tempo =
                     text::toInt(headerTempo + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
@@ -344,13 +359,13 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             const size_t star = chord ? rest.find('*') : std::string_view::npos;
             const std::string_view kept = rest.substr(0, star);
             std::string_view mv = kept;
-            std::string itag, vtag;
+            std::array<std::string, tags::kMemberLetters.size()> memberTags;
             const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
-            if (bars || (hasMarks && kept.find_first_of("iv") != std::string_view::npos)) {
+            if (bars || (hasMarks && kept.find_first_of(memberLetters) != std::string_view::npos)) {
                 member.assign(kept);
                 if (bars) text::eraseAll(member, text::kBarUtf8);
-                itag = cutTag(member, 'i');
-                vtag = cutTag(member, 'v');
+                for (size_t t = 0; t < memberTags.size(); ++t)
+                    memberTags[t] = cutTag(member, tags::kMemberLetters[t]);
                 mv = member;
             }
 
@@ -397,8 +412,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
                 return false;
             }
             col0.put(durations.get(tempo, d, dotted));
-            col1.put(vtag);
-            col1.put(itag);
+            for (size_t place : tags::kCodeOrder) col1.put(memberTags[place]);
             col1.put(noteTexts[note]);
             if (chord) {
                 col0.put('*');

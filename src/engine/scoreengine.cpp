@@ -36,20 +36,26 @@ void pairRuns(std::u32string_view s, char32_t letter, uint32_t rgb, std::vector<
     }
 }
 
+// Marks: the search starts at the second character and resumes two after each hit.
+void markRuns(std::u32string_view s, char32_t mark, uint32_t rgb, std::vector<ColorRun> &runs) {
+    const int L = len(s);
+    for (int p = 2; p < L;) {
+        p = inStr(s, p, mark);
+        if (p == 0) break;
+        runs.push_back({p - 1, 1, rgb});
+        p += 2;
+    }
+}
+
 }  // namespace
 
 std::vector<ColorRun> tagColorRuns(std::u32string_view s) {
     std::vector<ColorRun> runs;
-    pairRuns(s, U'i', kInstrumentColor, runs);
-    pairRuns(s, U'v', kVolumeColor, runs);
-    pairRuns(s, U't', kTempoColor, runs);
-    // Bar marks: the search starts at the second character and resumes two after each hit.
-    const int L = len(s);
-    for (int p = 2; p < L;) {
-        p = inStr(s, p, kBar);
-        if (p == 0) break;
-        runs.push_back({p - 1, 1, kBarColor});
-        p += 2;
+    for (const tags::TagKind &k : tags::kKinds) {
+        if (k.hasValue())
+            pairRuns(s, k.letter, k.rgb, runs);
+        else
+            markRuns(s, k.letter, k.rgb, runs);
     }
     return runs;
 }
@@ -104,20 +110,28 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
         char32_t a, b;
         Keep keep;
     };
-    static constexpr std::array<Rule, 14> rules{{{U'*', U',', Second},
-                                                 {U'*', U'*', First},
-                                                 {U',', U'*', First},
-                                                 {kBar, U',', Swap},
-                                                 {kBar, U'*', First},
-                                                 {kBar, kBar, First},
-                                                 {U',', U',', First},
-                                                 {U':', U',', First},
-                                                 {U'i', U',', First},
-                                                 {U'i', U'*', First},
-                                                 {U'v', U',', First},
-                                                 {U'v', U'*', First},
-                                                 {U't', U',', First},
-                                                 {U't', U'*', First}}};
+    static constexpr std::array<Rule, 8> separatorRules{{{U'*', U',', Second},
+                                                         {U'*', U'*', First},
+                                                         {U',', U'*', First},
+                                                         {kBar, U',', Swap},
+                                                         {kBar, U'*', First},
+                                                         {kBar, kBar, First},
+                                                         {U',', U',', First},
+                                                         {U':', U',', First}}};
+    // Then a separator right after a tag letter goes, for every kind of tag with a value.
+    static constexpr auto rules = [] {
+        std::array<Rule, separatorRules.size() + 2 * tags::count(tags::Scope::Token) +
+                             2 * tags::count(tags::Scope::Member)>
+            out{};
+        std::size_t n = 0;
+        for (const Rule &r : separatorRules) out[n++] = r;
+        for (const tags::TagKind &k : tags::kKinds) {
+            if (!k.hasValue()) continue;
+            out[n++] = {k.letter, U',', First};
+            out[n++] = {k.letter, U'*', First};
+        }
+        return out;
+    }();
     for (int round = 0; round < 11; ++round) {
         const size_t before = cur.size();
         bool changed = false;
@@ -170,8 +184,10 @@ bool ScoreEngine::checkStart() {
     if (f.selLength() > 0) win_.dehighlighAll();
     const std::u32string t = f.text();
     if (win_.ringMode()) {
-        for (char32_t c : {U'*', U'v', U't', U'i', kBar})
-            if (t.find(c) != std::u32string::npos) return refuse(scoretexts::kPresent);
+        // Plain ring tones have no chords and no tag of any kind.
+        if (t.find(U'*') != std::u32string::npos) return refuse(scoretexts::kPresent);
+        for (const tags::TagKind &k : tags::kKinds)
+            if (t.find(k.letter) != std::u32string::npos) return refuse(scoretexts::kPresent);
     }
     const int s = f.selStart();
     if (s == 0 || s >= len(t) || t[s - 1] == U',' || t[s - 1] == kBar) return true;
@@ -179,19 +195,16 @@ bool ScoreEngine::checkStart() {
 }
 
 bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
-    struct Kind {
-        char32_t letter;
-        const scoretexts::Text *first, *second;
-    };
-    const Kind kinds[] = {{U'v', &scoretexts::kVolTemp, &scoretexts::kVolTemp2},
-                          {U't', &scoretexts::kValTempo, &scoretexts::kValTempo2},
-                          {U'i', &scoretexts::kValInstr, &scoretexts::kValInstr2}};
-    auto outOfRange = [&](char32_t letter, double v) {
-        if (letter == U'v') return v + win_.startVelocity() < 10 || v + win_.startVelocity() > 127;
-        if (letter == U't') return v + win_.tempoSliderValue() < 30 || v + win_.tempoSliderValue() > 190;
-        const bool kit =
-            v >= notation::kFirstDrumKit && v <= notation::kLastDrumKit && v == static_cast<int>(v);
-        return !(kit || (v >= notation::kFirstProgram && v <= notation::kLastProgram));
+    auto baseValue = [&](tags::Base b) {
+        switch (b) {
+            case tags::Base::StartVelocity:
+                return win_.startVelocity();
+            case tags::Base::StartTempo:
+                return win_.tempoSliderValue();
+            case tags::Base::None:
+                break;
+        }
+        return 0;
     };
     // The value of a tag held exactly once in the piece, if any.
     auto tagValue = [](std::u32string_view piece, char32_t letter, std::u32string_view &x) {
@@ -200,23 +213,24 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
         x = piece.substr(a + 1, b - a - 1);
         return true;
     };
-    for (const Kind &k : kinds) {
+    for (const tags::TagKind *kp : tags::kCheckOrder) {
+        const tags::TagKind &k = *kp;
+        const int base = baseValue(k.range.base);
         for (std::u32string_view token : text::split(notes, U',')) {
             // A token holds one tag of a kind, or (in a chord) each member may hold its own.
             std::vector<std::u32string_view> pieces{token};
             if (text::count(token, k.letter) != 2) pieces = text::split(token, U'*');
             for (std::u32string_view piece : pieces) {
                 std::u32string_view x;
-                if (!tagValue(piece, k.letter, x) || !outOfRange(k.letter, text::val(x))) continue;
+                if (!tagValue(piece, k.letter, x) || k.range.accepts(text::val(x), base)) continue;
 
                 ScoreField &f = win_.scoreField();
                 f.setSelLength(0);
                 win_.dehighlighAll();
                 const std::string xs = text::toUtf8(x);
-                std::string msg = tr(*k.first);
-                if (k.letter == U'v') msg += std::to_string(win_.startVelocity());
-                if (k.letter == U't') msg += std::to_string(win_.tempoSliderValue());
-                win_.showSheet(msg + xs + tr(*k.second), "", 1);
+                std::string msg = tr(k.report1);
+                if (k.range.base != tags::Base::None) msg += std::to_string(base);
+                win_.showSheet(msg + xs + tr(k.report2), "", 1);
                 std::u32string tag;
                 tag.push_back(k.letter);
                 tag.append(x);
@@ -283,7 +297,7 @@ PresetResult ScoreEngine::preSet(bool saving) {
     };
     ScoreField &f = win_.scoreField();
     const std::u32string score = f.text();
-    if (!score.empty() && (score[0] == U'v' || score[0] == U'i' || score[0] == U't')) {
+    if (!score.empty() && tags::isTagLetter(score[0])) {
         closeNotice();
         f.setSelLength(0);
         win_.dehighlighAll();

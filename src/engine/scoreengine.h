@@ -10,14 +10,15 @@
 
 #include "engine/scoretexts.h"
 #include "engine/scorewindow.h"
+#include "engine/tagkinds.h"
 
 class mPlayer;
 
 // Colours of the tag kinds.
-inline constexpr uint32_t kInstrumentColor = 0x17C713;
-inline constexpr uint32_t kVolumeColor = 0xFF2828;
-inline constexpr uint32_t kTempoColor = 0x1E00FD;
-inline constexpr uint32_t kBarColor = 0xFF00FF;
+inline constexpr uint32_t kInstrumentColor = tags::kind(tags::Kind::Instrument).rgb;
+inline constexpr uint32_t kVolumeColor = tags::kind(tags::Kind::Volume).rgb;
+inline constexpr uint32_t kTempoColor = tags::kind(tags::Kind::Tempo).rgb;
+inline constexpr uint32_t kBarColor = tags::kind(tags::Kind::Bar).rgb;
 
 // The colour runs of a score, in the order they are laid over black.
 std::vector<ColorRun> tagColorRuns(std::u32string_view score);

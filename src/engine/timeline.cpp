@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/tagkinds.h"
 #include "engine/textutil.h"
 
 namespace {
@@ -47,6 +48,15 @@ std::string firstMember(const std::string &text) {
     return text.substr(0, text.find('*'));
 }
 
+// The tags a note code can carry: the member's instrument and volume.
+constexpr char kInstrumentLetter = tags::kind(tags::Kind::Instrument).ascii();
+constexpr char kVolumeLetter = tags::kind(tags::Kind::Volume).ascii();
+
+// The tag as written: letter, value, letter.
+std::string tag(char letter, const std::string &value) {
+    return letter + value + letter;
+}
+
 bool sounds(int note) {
     return note >= 1 && note <= 127;
 }
@@ -74,16 +84,17 @@ class Builder {
 
         // The first member's instrument tag, then its volume tag. An empty tag ("ii", "vv") is
         // taken out so that the note still sounds: volume as a change of 0, instrument unchanged.
-        if (std::string first = firstMember(text); first.find('i') != std::string::npos) {
-            const std::string value = tagValue(first, 'i');
+        if (std::string first = firstMember(text); first.find(kInstrumentLetter) != std::string::npos) {
+            const std::string value = tagValue(first, kInstrumentLetter);
             if (!value.empty()) setInstrument(Voice::Song, ::number(value), now_);
-            text::eraseFirst(text, "i" + value + "i");
+            text::eraseFirst(text, tag(kInstrumentLetter, value));
         }
         const bool chord = text.find('*') != std::string::npos;
-        if (std::string first = chord ? firstMember(text) : original; first.find('v') != std::string::npos) {
-            const std::string value = tagValue(first, 'v');
+        if (std::string first = chord ? firstMember(text) : original;
+            first.find(kVolumeLetter) != std::string::npos) {
+            const std::string value = tagValue(first, kVolumeLetter);
             velocity_ = heldVelocity(startVelocity_, ::number(value));
-            text::eraseFirst(text, "v" + value + "v");
+            text::eraseFirst(text, tag(kVolumeLetter, value));
         }
 
         std::vector<std::string> notes = members(text);
@@ -99,15 +110,15 @@ class Builder {
             for (std::size_t j = 1; j < notes.size(); ++j) {
                 member_ = static_cast<int>(j);
                 std::string &member = notes[j];
-                if (std::count(member.begin(), member.end(), 'v') == 2) {
-                    const std::string value = tagValue(member, 'v');
+                if (std::count(member.begin(), member.end(), kVolumeLetter) == 2) {
+                    const std::string value = tagValue(member, kVolumeLetter);
                     velocity_ = heldVelocity(startVelocity_, ::number(value));
-                    text::eraseFirst(member, "v" + value + "v");
+                    text::eraseFirst(member, tag(kVolumeLetter, value));
                 }
-                if (std::count(member.begin(), member.end(), 'i') == 2) {
-                    const std::string value = tagValue(member, 'i');
+                if (std::count(member.begin(), member.end(), kInstrumentLetter) == 2) {
+                    const std::string value = tagValue(member, kInstrumentLetter);
                     if (!value.empty()) setInstrument(Voice::Song, ::number(value), cursor);
-                    text::eraseFirst(member, "i" + value + "i");
+                    text::eraseFirst(member, tag(kInstrumentLetter, value));
                 }
                 const int note = ::number(member);
                 const std::string duration = j < durations.size() ? durations[j] : std::string();

@@ -163,6 +163,11 @@ TEST(ColorRuns, TagKindsAndBarMarks) {
     const std::vector<ColorRun> want{
         {9, 4, kInstrumentColor}, {2, 5, kVolumeColor}, {15, 5, kTempoColor}, {22, 1, kBarColor}};
     EXPECT_EQ(tagColorRuns(s), want);
+    // green, red, blue, magenta
+    EXPECT_EQ(kInstrumentColor, 0x17C713u);
+    EXPECT_EQ(kVolumeColor, 0xFF2828u);
+    EXPECT_EQ(kTempoColor, 0x1E00FDu);
+    EXPECT_EQ(kBarColor, 0xFF00FFu);
 }
 
 TEST(ColorRuns, EdgeCases) {
