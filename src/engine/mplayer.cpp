@@ -215,6 +215,217 @@ constexpr std::array<uint8_t, 256> makeClasses() {
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 constexpr std::string_view memberLetters(tags::kMemberLetters.data(), tags::kMemberLetters.size());
 
+// title : header : notes; pieces after the third are ignored. False when there is no notes part.
+bool splitSong(std::string_view all, std::string_view &header, std::string_view &notes) {
+    const size_t c1 = all.find(':');
+    const size_t c2 = c1 == std::string_view::npos ? c1 : all.find(':', c1 + 1);
+    if (c2 == std::string_view::npos) return false;
+    header = all.substr(c1 + 1, c2 - c1 - 1);
+    notes = all.substr(c2 + 1);
+    notes = notes.substr(0, notes.find(':'));
+    return true;
+}
+
+// The header's fields are read by position: 1 the base duration, 3 the tempo (the tempo held
+// before stays when the field is missing). The octave is always the base octave.
+void readHeader(std::string_view header, mPlayer &p) {
+    p.baseDuration = notation::kDefaultBaseDuration;
+    p.baseOctave = notation::kBaseOctave;
+    auto field = [&](int index) -> std::string_view {
+        std::string_view rest = header;
+        for (int k = 0; k < index; ++k) {
+            size_t comma = rest.find(',');
+            if (comma == std::string_view::npos) return {};
+            rest = rest.substr(comma + 1);
+        }
+        return rest.substr(0, rest.find(','));
+    };
+    auto read = [](std::string_view f, int &target) {
+        size_t eq = f.find('=');
+        if (!f.empty() && eq != std::string_view::npos) target = text::toInt(text::val(f.substr(eq + 1)));
+    };
+    read(field(0), p.baseDuration);
+    read(field(2), p.tempo);
+}
+
+// Reads the tokens of the notes into the player's rows, one token per call, from pos (the start
+// of the token) on; each call leaves pos at the start of the next token.
+class TokenReader {
+  public:
+    TokenReader(mPlayer &player, std::string_view notes, bool debug)
+        : p_(player), notes_(notes), debug_(debug), headerTempo_(player.tempo) {}
+
+    // Most tokens are one note written the usual way ("8c#6", "p", "4e.", "C"): read straight
+    // from the text in one pass. False, with nothing written, for anything else, which the
+    // general path reads (and reports when it is a bad note).
+    [[gnu::always_inline]] bool fast(size_t i, size_t &pos) {
+        const char *p = notes_.data() + pos;
+        int d = 0, digits = 0;
+        for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
+        const char letter = static_cast<char>(*p | 0x20);
+        int off = -1;  // -1: not a note the fast way; 0: the pause
+        if (letter >= 'a' && letter <= 'g') {
+            static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
+            off = base[letter - 'a'];
+            if (*++p == '#') {
+                off = letter == 'b' || letter == 'e' ? -1 : off + 1;
+                ++p;
+            }
+        } else if (letter == 'p') {
+            off = 0;
+            ++p;
+        }
+        const bool dotted = *p == '.';
+        p += dotted;
+        int octave = 0, octaveDigits = 0;
+        for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
+        // The token must end here, at its comma or at the end of the notes.
+        const bool ends = *p == ',' || p == notes_.data() + notes_.size();
+        if (!octaveDigits) octave = p_.baseOctave;
+        const int note = off > 0 ? octave * 12 + off : 0;
+        // A duration value of 0, written or from the header, is left to the general path, which
+        // reports it.
+        if (off < 0 || !ends || isDigit(*p) || note > 127 || !(digits ? d > 0 : p_.baseDuration > 0))
+            return false;
+        setCell(p_.toneData[i][0], durations_.get(p_.tempo, digits ? d : p_.baseDuration, dotted));
+        setCell(p_.toneData[i][1], noteTexts_[note]);
+        pos = static_cast<size_t>(p - notes_.data()) + 1;
+        return true;
+    }
+
+    // Any token: tags, chords, bar marks, blanks around it, odd spellings. False on a bad note,
+    // with the player's badMember and badToken set and the token's row left as it was.
+    bool general(size_t i, size_t &pos) {
+        // Find the token's end and which of the slower steps it needs.
+        uint8_t classes = 0;
+        size_t end = pos;
+        // The notes are always followed by ":" or the text's closing zero, so the look needs no
+        // bounds test of its own; a zero inside the notes is caught just after.
+        for (uint8_t cls; !((cls = kClasses[static_cast<uint8_t>(notes_.data()[end])]) & kStop); ++end)
+            classes |= cls;
+        for (; end < notes_.size() && notes_[end] != ','; ++end)
+            classes |= kClasses[static_cast<uint8_t>(notes_[end])] | kMark;  // the careful way
+        const bool hasTokenTag = classes & kTokenTag, hasMarks = classes & kMark;
+        bool chord = classes & kJoin;
+        std::string_view tok(notes_.data() + pos, end - pos);
+        if (classes & kBlank) tok = text::trim(tok);
+        pos = end + 1;
+
+        // The Tempo tag applies to the whole token and is relative to the header tempo.
+        if (hasTokenTag) {
+            token_.assign(tok);
+            std::string ttag = cutTag(token_, tags::kind(tags::Kind::Tempo).ascii());
+            if (!ttag.empty())
+                p_.tempo =
+                    text::toInt(headerTempo_ + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
+            tok = token_;
+            chord = tok.find('*') != std::string_view::npos;  // a "*" inside the tag went with it
+        }
+
+        col0_.clear();
+        col1_.clear();
+        std::string_view rest = tok;
+        for (int j = 0;; ++j) {
+            const size_t star = chord ? rest.find('*') : std::string_view::npos;
+            const std::string_view kept = rest.substr(0, star);
+            if (!member(i, j, kept, hasMarks, chord)) {
+                p_.lastStatus = ParseStatus::BadNote;
+                p_.badMember.assign(kept);
+                p_.badToken = static_cast<int>(i);
+                return false;
+            }
+            if (star == std::string_view::npos) break;
+            rest = rest.substr(star + 1);
+        }
+        setCell(p_.toneData[i][0], col0_.view());
+        setCell(p_.toneData[i][1], col1_.view());
+        return true;
+    }
+
+  private:
+    // Chord member j of token i, as written: adds its duration and note code to the columns (and,
+    // in debugger mode, its key to the key lists). False when it is a bad note.
+    bool member(size_t i, int j, std::string_view kept, bool hasMarks, bool chord) {
+        std::string_view mv = kept;
+        std::array<std::string, tags::kMemberLetters.size()> memberTags;
+        const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
+        if (bars || (hasMarks && kept.find_first_of(memberLetters) != std::string_view::npos)) {
+            member_.assign(kept);
+            if (bars) text::eraseAll(member_, text::kBarUtf8);
+            for (size_t t = 0; t < memberTags.size(); ++t)
+                memberTags[t] = cutTag(member_, tags::kMemberLetters[t]);
+            mv = member_;
+        }
+
+        // The letter group is every non-digit; the digits before it are the duration and those
+        // after it the octave. When it is broken up by digits it does not occur in the member,
+        // and the whole member is read as the duration.
+        LetterGroup g;
+        g.scan(mv);
+        const bool longGroup = g.tooLong(), together = g.together();
+        std::string_view durationText = together ? mv.substr(0, g.first) : mv;
+        std::string_view octaveText = together ? mv.substr(g.last + 1) : std::string_view{};
+        std::string_view letters(g.text, longGroup ? sizeof g.text : g.len);
+        // The first dot makes the member dotted and leaves the group.
+        const bool dotted = g.dot != LetterGroup::npos && !longGroup;
+        if (dotted) {
+            std::memmove(g.text + g.dot, g.text + g.dot + 1, g.len - g.dot - 1);
+            letters = std::string_view(g.text, g.len - 1);
+        }
+
+        const double d = durationText.empty() ? p_.baseDuration : digitsValue(durationText);
+        int note = 0, key = -1;
+        if (longGroup) return false;
+        if (letters.size() != 1 || letters[0] != 'p') {
+            auto off = notation::letterOffset(letters);
+            const double octave = octaveText.empty() ? p_.baseOctave : digitsValue(octaveText);
+            if (!off || octave * 12 + *off > 127) return false;
+            note = static_cast<int>(octave) * 12 + *off;
+            const char last = mv.empty() ? '\0' : mv.back();
+            const int k = last >= '1' && last <= '9' ? last - '0' : p_.baseOctave;
+            key = 12 * k + *off - notation::kLowestKeyNote;
+        }
+        // A duration value of 0 (or one past any integer) has no length.
+        if (!(d > 0) || d > 2147483647.0) return false;
+
+        col0_.put(durations_.get(p_.tempo, d, dotted));
+        for (size_t place : tags::kCodeOrder) col1_.put(memberTags[place]);
+        col1_.put(noteTexts_[note]);
+        if (chord) {
+            col0_.put('*');
+            col1_.put('*');
+        }
+        if (debug_) {
+            if (j == 0)
+                p_.keyboardKey[i] = key;
+            else
+                p_.chordboardkey.push_back(std::to_string(i) + "*" + std::to_string(key));
+        }
+        return true;
+    }
+
+    // Songs repeat a handful of durations: kept from parse to parse, one per thread, so parsers
+    // on other threads never share it.
+    static DurationCache &durationCache() {
+        static thread_local DurationCache cache;
+        return cache;
+    }
+
+    mPlayer &p_;
+    const std::string_view notes_;
+    const bool debug_;
+    const int headerTempo_;  // Tempo tags are relative to it and do not add up
+    DurationCache &durations_ = durationCache();
+    const NoteTexts &noteTexts_ = noteTexts();
+    std::string token_, member_;
+    Column col0_, col1_;
+
+    static const NoteTexts &noteTexts() {
+        static const NoteTexts texts;
+        return texts;
+    }
+};
+
 }  // namespace
 
 bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
@@ -225,40 +436,14 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     keyboardKey.clear();
     chordboardkey.clear();
 
-    // title : header : notes; pieces after the third are ignored.
-    std::string_view all(songText);
-    size_t c1 = all.find(':');
-    size_t c2 = c1 == std::string_view::npos ? c1 : all.find(':', c1 + 1);
-    if (c2 == std::string_view::npos) {
+    std::string_view header, notes;
+    if (!splitSong(songText, header, notes)) {
         toneData.assign(1, ToneRow{});
         lastStatus = ParseStatus::Malformed;
         return false;
     }
-    std::string_view header = all.substr(c1 + 1, c2 - c1 - 1);
-    std::string_view notes = all.substr(c2 + 1);
-    notes = notes.substr(0, notes.find(':'));
-
     const bool debug = host && host->debugMode();
-    baseDuration = notation::kDefaultBaseDuration;
-    baseOctave = notation::kBaseOctave;
-
-    // Header fields are read by position: 1 the base duration, 3 the tempo.
-    auto headerField = [&](int index) -> std::string_view {
-        std::string_view rest = header;
-        for (int k = 0; k < index; ++k) {
-            size_t comma = rest.find(',');
-            if (comma == std::string_view::npos) return {};
-            rest = rest.substr(comma + 1);
-        }
-        return rest.substr(0, rest.find(','));
-    };
-    auto fieldValue = [](std::string_view f, int &target) {
-        size_t eq = f.find('=');
-        if (!f.empty() && eq != std::string_view::npos) target = text::toInt(text::val(f.substr(eq + 1)));
-    };
-    fieldValue(headerField(0), baseDuration);
-    fieldValue(headerField(2), tempo);
-    const int headerTempo = tempo;
+    readHeader(header, *this);
 
     if (text::trim(notes).empty()) {  // an empty note list gives no rows
         toneData.assign(1, ToneRow{});
@@ -266,8 +451,8 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     }
 
     const size_t n = text::count(notes, ',') + 1;
-    // Rows are reused from the last parse: each is overwritten, and rows a parse does not
-    // reach are emptied on the way out.
+    // Rows are reused from the last parse: each is overwritten, and rows a parse does not reach
+    // are emptied on the way out.
     toneData.resize(n + 1);
     toneData[0] = ToneRow{};
     auto emptyFrom = [&](size_t first) {
@@ -278,158 +463,20 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     };
     if (debug) keyboardKey.assign(n + 1, 0);
 
-    std::string token, member;
-    Column col0, col1;
-    // Kept from parse to parse; one per thread, so parsers on other threads never share it.
-    static thread_local DurationCache durations;
-    static const NoteTexts noteTexts;
+    // In debugger mode every token takes the general path, which fills the key lists.
+    TokenReader reader(*this, notes, debug);
     for (size_t i = 1, pos = 0; i <= n; ++i) {
         if (host && host->userCancelled()) {
             lastStatus = ParseStatus::Cancelled;
             emptyFrom(i);
             return true;
         }
-        // Most tokens are one note written the usual way ("8c#6", "p", "4e.", "C"): read them
-        // straight from the text. Anything else, a bad note included, takes the general path.
-        if (!debug) {
-            const char *p = notes.data() + pos;
-            int d = 0, digits = 0;
-            for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
-            const char letter = static_cast<char>(*p | 0x20);
-            int off = -1;  // -1: not a note the fast way; 0: the pause
-            if (letter >= 'a' && letter <= 'g') {
-                static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
-                off = base[letter - 'a'];
-                if (*++p == '#') {
-                    off = letter == 'b' || letter == 'e' ? -1 : off + 1;
-                    ++p;
-                }
-            } else if (letter == 'p') {
-                off = 0;
-                ++p;
-            }
-            const bool dotted = *p == '.';
-            p += dotted;
-            int octave = 0, octaveDigits = 0;
-            for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
-            // The token must end here, at its comma or at the end of the notes.
-            const bool ends = *p == ',' || p == notes.data() + notes.size();
-            if (!octaveDigits) octave = baseOctave;
-            const int note = off > 0 ? octave * 12 + off : 0;
-            // A duration value of 0, written or from the header, is left to the general path,
-            // which reports it.
-            if (off >= 0 && ends && !isDigit(*p) && note <= 127 && (digits ? d > 0 : baseDuration > 0)) {
-                setCell(toneData[i][0], durations.get(tempo, digits ? d : baseDuration, dotted));
-                setCell(toneData[i][1], noteTexts[note]);
-                pos = static_cast<size_t>(p - notes.data()) + 1;
-                continue;
-            }
+        if (!debug && reader.fast(i, pos)) continue;
+        if (!reader.general(i, pos)) {
+            emptyFrom(i);
+            if (host) host->errorParsing(badMember, badToken);
+            return false;
         }
-
-        // Find the token's end and which of the slower steps it needs.
-        uint8_t classes = 0;
-        size_t end = pos;
-        // The notes are always followed by ":" or the text's closing zero, so the look needs no
-        // bounds test of its own; a zero inside the notes is caught just after.
-        for (uint8_t cls; !((cls = kClasses[static_cast<uint8_t>(notes.data()[end])]) & kStop); ++end)
-            classes |= cls;
-        for (; end < notes.size() && notes[end] != ','; ++end)
-            classes |= kClasses[static_cast<uint8_t>(notes[end])] | kMark;  // the careful way
-        const bool hasTokenTag = classes & kTokenTag, hasMarks = classes & kMark;
-        bool chord = classes & kJoin;
-        std::string_view tok(notes.data() + pos, end - pos);
-        if (classes & kBlank) tok = text::trim(tok);
-        pos = end + 1;
-
-        // The Tempo tag applies to the whole token and is relative to the header tempo.
-        if (hasTokenTag) {
-            token.assign(tok);
-            std::string ttag = cutTag(token, tags::kind(tags::Kind::Tempo).ascii());
-            if (!ttag.empty())
-                tempo =
-                    text::toInt(headerTempo + text::val(std::string_view(ttag).substr(1, ttag.size() - 2)));
-            tok = token;
-            chord = tok.find('*') != std::string_view::npos;  // a "*" inside the tag went with it
-        }
-
-        col0.clear();
-        col1.clear();
-        std::string_view rest = tok;
-        for (int j = 0;; ++j) {
-            const size_t star = chord ? rest.find('*') : std::string_view::npos;
-            const std::string_view kept = rest.substr(0, star);
-            std::string_view mv = kept;
-            std::array<std::string, tags::kMemberLetters.size()> memberTags;
-            const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
-            if (bars || (hasMarks && kept.find_first_of(memberLetters) != std::string_view::npos)) {
-                member.assign(kept);
-                if (bars) text::eraseAll(member, text::kBarUtf8);
-                for (size_t t = 0; t < memberTags.size(); ++t)
-                    memberTags[t] = cutTag(member, tags::kMemberLetters[t]);
-                mv = member;
-            }
-
-            // The letter group is every non-digit; the digits before it are the duration and
-            // those after it the octave. When it is broken up by digits it does not occur in
-            // the member, and the whole member is read as the duration.
-            LetterGroup g;
-            g.scan(mv);
-            const bool longGroup = g.tooLong(), together = g.together();
-            std::string_view durationText = together ? mv.substr(0, g.first) : mv;
-            std::string_view octaveText = together ? mv.substr(g.last + 1) : std::string_view{};
-            std::string_view letters(g.text, longGroup ? sizeof g.text : g.len);
-            // The first dot makes the member dotted and leaves the group.
-            const bool dotted = g.dot != LetterGroup::npos && !longGroup;
-            if (dotted) {
-                std::memmove(g.text + g.dot, g.text + g.dot + 1, g.len - g.dot - 1);
-                letters = std::string_view(g.text, g.len - 1);
-            }
-
-            const double d = durationText.empty() ? baseDuration : digitsValue(durationText);
-            int note = 0, key = -1;
-            bool bad = longGroup;
-            if (!bad && letters.size() == 1 && letters[0] == 'p') {
-                note = 0;
-            } else if (!bad) {
-                auto off = notation::letterOffset(letters);
-                const double octave = octaveText.empty() ? baseOctave : digitsValue(octaveText);
-                bad = !off || octave * 12 + *off > 127;
-                if (!bad) {
-                    note = static_cast<int>(octave) * 12 + *off;
-                    const char end = mv.empty() ? '\0' : mv.back();
-                    const int k = end >= '1' && end <= '9' ? end - '0' : baseOctave;
-                    key = 12 * k + *off - notation::kLowestKeyNote;
-                }
-            }
-            // A duration value of 0 (or one past any integer) has no length.
-            if (!bad && (!(d > 0) || d > 2147483647.0)) bad = true;
-            if (bad) {
-                lastStatus = ParseStatus::BadNote;
-                badMember.assign(kept);
-                badToken = static_cast<int>(i);
-                emptyFrom(i);
-                if (host) host->errorParsing(badMember, badToken);
-                return false;
-            }
-            col0.put(durations.get(tempo, d, dotted));
-            for (size_t place : tags::kCodeOrder) col1.put(memberTags[place]);
-            col1.put(noteTexts[note]);
-            if (chord) {
-                col0.put('*');
-                col1.put('*');
-            }
-            if (debug) {
-                if (j == 0) {
-                    keyboardKey[i] = key;
-                } else {
-                    chordboardkey.push_back(std::to_string(i) + "*" + std::to_string(key));
-                }
-            }
-            if (star == std::string_view::npos) break;
-            rest = rest.substr(star + 1);
-        }
-        setCell(toneData[i][0], col0.view());
-        setCell(toneData[i][1], col1.view());
     }
     return true;
 }
