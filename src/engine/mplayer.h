@@ -27,6 +27,7 @@ struct ParseHost {
 };
 
 struct PlayHost;    // playback surroundings, see timeline.h
+struct NoteSink;    // where notes go, see timeline.h
 class ScoreWindow;  // the score field and the window around it, see scorewindow.h
 
 // How the last parse ended.
@@ -44,7 +45,7 @@ class mPlayer {
     int tempo = 120;
     ToneData toneData;
     int velocity = 100;
-    int instrument = 1;  // the note player's current instrument
+    int instrument = 1;  // the note player's current instrument (read it through Instrument())
 
     // Debugger key lists, refilled by every parse in debugger mode (empty otherwise).
     std::vector<int> keyboardKey;
@@ -65,4 +66,20 @@ class mPlayer {
 
     // Plays toneData in real time through the host; returns when it ended or was cancelled.
     void playTone(PlayHost &host);
+
+    // The player is also a note player of its own, for a piano key that sounds until it is
+    // released. Its notes go to the song voice of the sink attached from outside (the window
+    // attaches the synthesizer's); with none attached nothing sounds. The sink must outlive the
+    // attachment; nullptr detaches.
+    void attachNotes(NoteSink *sink);
+    // Starts a note at a velocity (held to 127); velocity 0 or below ends it. Notes outside 1…127
+    // are not sent.
+    void PlayNote(int note, int velocity);
+    // General MIDI program 1…128 or drum kit 16385…16391; songs change it with their tags.
+    int Instrument() const { return instrument; }
+    // Keeps the instrument and sends it to the attached sink.
+    void setInstrument(int value);
+
+  private:
+    NoteSink *notes_ = nullptr;
 };

@@ -67,3 +67,22 @@ void mPlayer::playTone(PlayHost &host) {
     else
         host.playEnded();
 }
+
+void mPlayer::attachNotes(NoteSink *sink) {
+    notes_ = sink;
+    // The first key played through the new sink sounds with the instrument in force.
+    if (notes_) notes_->setInstrument(Voice::Song, instrument);
+}
+
+void mPlayer::PlayNote(int note, int velocity) {
+    if (!notes_ || note < 1 || note > 127) return;
+    if (velocity <= 0)
+        notes_->noteOff(Voice::Song, note);
+    else
+        notes_->noteOn(Voice::Song, note, velocity > 127 ? 127 : velocity);
+}
+
+void mPlayer::setInstrument(int value) {
+    instrument = value;
+    if (notes_) notes_->setInstrument(Voice::Song, value);
+}
