@@ -213,8 +213,8 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
         x = piece.substr(a + 1, b - a - 1);
         return true;
     };
-    for (const tags::TagKind *kp : tags::kCheckOrder) {
-        const tags::TagKind &k = *kp;
+    for (std::size_t kindIndex : tags::kCheckOrder) {
+        const tags::TagKind &k = tags::kKinds[kindIndex];
         const int base = baseValue(k.range.base);
         for (std::u32string_view token : text::split(notes, U',')) {
             // A token holds one tag of a kind, or (in a chord) each member may hold its own.

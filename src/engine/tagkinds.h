@@ -87,11 +87,11 @@ constexpr std::size_t count(Scope s) {
     return n;
 }
 
-// The kinds with a value, in the order of their range checks.
+// The kinds with a value (as indices into kKinds), in the order of their range checks.
 inline constexpr auto kCheckOrder = [] {
-    std::array<const TagKind *, count(Scope::Token) + count(Scope::Member)> out{};
-    for (const TagKind &t : kKinds)
-        if (t.checkPass > 0) out[static_cast<std::size_t>(t.checkPass - 1)] = &t;
+    std::array<std::size_t, count(Scope::Token) + count(Scope::Member)> out{};
+    for (std::size_t i = 0; i < kKinds.size(); ++i)
+        if (kKinds[i].checkPass > 0) out[static_cast<std::size_t>(kKinds[i].checkPass - 1)] = i;
     return out;
 }();
 
@@ -114,17 +114,20 @@ inline constexpr auto kCodeOrder = [] {
 }();
 
 // Each check pass and each note-code place belongs to one kind.
-static_assert([] {
-    for (const TagKind *t : kCheckOrder)
-        if (!t) return false;
+template <std::size_t N>
+constexpr bool eachOnce(const std::array<std::size_t, N> &order, std::size_t range) {
+    std::array<bool, kKinds.size()> seen{};
+    for (std::size_t i : order) {
+        if (i >= range || seen[i]) return false;
+        seen[i] = true;
+    }
+    return true;
+}
+static_assert(eachOnce(kCheckOrder, kKinds.size()) && [] {
+    for (std::size_t i : kCheckOrder)
+        if (!kKinds[i].hasValue()) return false;
     return true;
 }());
-static_assert([] {
-    std::array<bool, kCodeOrder.size()> seen{};
-    for (std::size_t i : kCodeOrder) seen[i] = true;
-    for (bool b : seen)
-        if (!b) return false;
-    return true;
-}());
+static_assert(eachOnce(kCodeOrder, kCodeOrder.size()));
 
 }  // namespace tags
