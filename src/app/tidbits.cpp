@@ -1,11 +1,21 @@
 #include "app/tidbits.h"
 
+#include <QWidget>
+
 #include "platform/texts.h"
 
 namespace tidbits {
 
 QString text(const char *key, const QString &englishDefault) {
     return sonaro::texts::lookup(QString::fromLatin1(key), englishDefault);
+}
+
+void setWindowModified(QWidget *window, bool modified) {
+    if (!window) return;
+    QWidget *w = window->window();
+    const QString title = w->windowTitle();
+    if (!title.contains(QLatin1String("[*]"))) w->setWindowTitle(title + QLatin1String("[*]"));
+    w->setWindowModified(modified);
 }
 
 bool italianInUse() {

@@ -6,10 +6,11 @@
 #include "platform/layoutrecord.h"
 #include "platform/picture.h"
 
+class QWidget;
+
 namespace tidbits {
 
 // State shared by the windows.
-inline bool playing = false;   // a song is playing (also in debugger mode)
 inline bool gItalian = false;  // the Italian texts are in use (File menu titled "Archivio")
 inline const sonaro::Picture *btnStart = nullptr;  // play picture of PlayBtn, kept at start-up
 inline const sonaro::Picture *btnStop = nullptr;   // stop picture of PlayBtn, kept at start-up
@@ -24,6 +25,10 @@ inline QString pHelperAudacity, pHelperWire, pHelperOther;
 
 // Sounds one note on a note player of its own and returns when `duration` microseconds have passed.
 void playOther(int note, int instrument, int velocity, long long duration);
+
+// Sets or clears the unsaved-changes mark of the window that holds `window` (Qt's "[*]" in the
+// title); a title without the placeholder gets it at its end so that the mark can show.
+void setWindowModified(QWidget *window, bool modified);
 
 // Looks a text up by its key ("tidbits.kFile", "mainWin.kInsBar") with its English default;
 // afresh at every call.
