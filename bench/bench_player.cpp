@@ -13,8 +13,8 @@
 #include "engine/timeline.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
-#include "platform/playhost.h"
-#include "platform/render.h"
+#include "playback/playhost.h"
+#include "playback/render.h"
 
 namespace {
 

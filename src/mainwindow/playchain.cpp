@@ -10,9 +10,9 @@
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
 #include "platform/noteplayer.h"
-#include "platform/notesink.h"
-#include "platform/playhost.h"
 #include "platform/synth.h"
+#include "playback/notesink.h"
+#include "playback/playhost.h"
 
 namespace {
 QString q(const std::string &s) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -75,6 +76,8 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     settings_.reset(new_fluid_settings());
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
     fluid_settings_setint(settings_.get(), "synth.midi-channels", kChannels);
+    fluid_settings_setnum(settings_.get(), "synth.gain", kGain);
+    limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
     synth_.reset(new_fluid_synth(settings_.get()));
     channelTaken_.assign(kChannels, false);
 
@@ -99,7 +102,9 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
         for (const std::string &name : options.drivers) {
             tried += (tried.empty() ? "" : ", ") + name;
             if (fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str()) != FLUID_OK) continue;
-            driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
+            // Through the limiter where the driver lets us in between; else straight out.
+            driver_.reset(new_fluid_audio_driver2(settings_.get(), &Synth::processForDevice, this));
+            if (!driver_) driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
             if (driver_) break;
         }
         takeFluidError();
@@ -199,6 +204,33 @@ void Synth::allNotesOff() {
 
 void Synth::render(float *left, float *right, int frames) {
     fluid_synth_write_float(synth_.get(), frames, left, 0, 1, right, 0, 1);
+    limit(left, right, frames);
+}
+
+int Synth::processForDevice(void *self, int len, int nfx, float *fx[], int nout, float *out[]) {
+    auto *synth = static_cast<Synth *>(self);
+    int result;
+    if (nfx == 0 && nout >= 2) {
+        // Reverb and chorus go into the same two buffers as the dry sound.
+        float *mix[4] = {out[0], out[1], out[0], out[1]};
+        result = fluid_synth_process(synth->synth_.get(), len, 4, mix, nout, out);
+    } else {
+        result = fluid_synth_process(synth->synth_.get(), len, nfx, fx, nout, out);
+    }
+    for (int i = 0; i + 1 < nout; i += 2) synth->limit(out[i], out[i + 1], len);
+    return result;
+}
+
+void Synth::limit(float *left, float *right, int frames) {
+    float g = limiterGain_;
+    for (int i = 0; i < frames; ++i) {
+        const float peak = std::max(std::fabs(left[i]), std::fabs(right[i]));
+        g += (1.0f - g) * limiterRelease_;
+        if (peak * g > kCeiling) g = kCeiling / peak;
+        left[i] *= g;
+        right[i] *= g;
+    }
+    limiterGain_ = g;
 }
 
 }  // namespace sonaro

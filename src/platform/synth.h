@@ -57,10 +57,21 @@ class Synth {
     void channelNotesOff(int channel);
     void allNotesOff();
 
-    // Renders frames into two float buffers (offline use; a device renders by itself).
+    // Renders frames into two float buffers (offline use; a device renders by itself). What comes
+    // out is what a device would play: the same gain, the same limiter.
     void render(float *left, float *right, int frames);
 
+    // The output level: FluidSynth's own default leaves a single note some 30 dB under full scale.
+    static constexpr double kGain = 1.6;
+    // The limiter keeps every sample within this, so that many loud notes together never clip.
+    static constexpr float kCeiling = 0.97f;
+
   private:
+    // Holds the peaks of a block of stereo frames under kCeiling: the gain drops at once where a
+    // sample would pass it and comes back smoothly over a tenth of a second.
+    void limit(float *left, float *right, int frames);
+    static int processForDevice(void *self, int len, int nfx, float *fx[], int nout, float *out[]);
+
     struct SettingsDeleter {
         void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); }
     };
@@ -80,6 +91,8 @@ class Synth {
     std::string noSoundReason_;
     double sampleRate_ = 44100;
     std::vector<bool> channelTaken_;
+    float limiterGain_ = 1.0f;
+    float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };
 
 // The SoundFont a synthesizer would load from the folder: default-GM.sf2, else the first other

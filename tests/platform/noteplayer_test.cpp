@@ -1,13 +1,14 @@
-// The note player on FluidSynth: instruments, notes, velocity 0, and how it stays silent.
+// The note player on FluidSynth: instruments, notes, velocity 0, loudness, and how it stays silent.
 #include "platform/noteplayer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "platform/render.h"
 
 namespace {
 
@@ -110,6 +111,51 @@ TEST(NotePlayer, PlayersOnOneSynthKeepTheirOwnInstrumentAndEndTheirNotes) {
     EXPECT_EQ(voices(synth), 0);
 }
 
+// The loudest sample of the synthesizer's next seconds, either side.
+float peakOver(Synth &synth, double seconds) {
+    std::vector<float> l(512), r(512);
+    float peak = 0;
+    for (int left = static_cast<int>(seconds * synth.sampleRate()); left > 0; left -= 512) {
+        const int n = std::min(left, 512);
+        synth.render(l.data(), r.data(), n);
+        for (int i = 0; i < n; ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+    }
+    return peak;
+}
+
+double dBFS(float peak) {
+    return 20 * std::log10(peak);
+}
+
+TEST(Synth, ANoteIsLoudAndManyLoudNotesTogetherNeverClip) {
+    Synth synth(Synth::offline());
+    ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
+    NotePlayer song(synth), other(synth);
+    song.PlayNote(60, 100);
+    const double alone = dBFS(peakOver(synth, 2.0));
+    EXPECT_GT(alone, -20.0);
+    song.PlayNote(60, 0);
+    peakOver(synth, 2.0);
+    // Ten notes at full velocity on each of two players, on quiet and on loud instruments.
+    const int chord[] = {36, 43, 48, 52, 55, 60, 64, 67, 72, 76};
+    for (int instrument : {1, 49, 82, 16385}) {
+        song.setInstrument(instrument);
+        other.setInstrument(instrument);
+        for (int note : chord) {
+            song.PlayNote(note, 127);
+            other.PlayNote(note + 1, 127);
+        }
+        EXPECT_LT(peakOver(synth, 2.0), 1.0f) << "instrument " << instrument;
+        song.allNotesOff();
+        other.allNotesOff();
+        peakOver(synth, 2.0);
+    }
+    // Once the loud notes have died away, a single note is as loud as ever.
+    song.setInstrument(1);
+    song.PlayNote(60, 100);
+    EXPECT_NEAR(dBFS(peakOver(synth, 2.0)), alone, 0.5);
+}
+
 TEST(NotePlayer, WithoutSoundFontItIsSilentAndSaysWhyOnce) {
     QTemporaryDir empty;
     std::vector<std::string> told;
@@ -162,38 +208,6 @@ TEST(SoundFont, DefaultFirstThenAnyOtherByName) {
     touch("default-GM.sf2");
     EXPECT_EQ(sonaro::findSoundFont(dir.path().toStdString()), dir.filePath("default-GM.sf2").toStdString());
     EXPECT_EQ(sonaro::findSoundFont("/no/such/folder"), "");
-}
-
-TEST(Wav, RoundTripKeepsTheSamples) {
-    QTemporaryDir dir;
-    sonaro::Audio audio;
-    audio.sampleRate = 22050;
-    audio.left = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f};
-    audio.right = {0.25f, -0.25f, 0.0f, 0.1f, -0.1f, -3.0f};
-    const std::string path = dir.filePath("x.wav").toStdString();
-    ASSERT_TRUE(sonaro::writeWav(path, audio));
-    const auto back = sonaro::readWav(path);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->sampleRate, 22050);
-    ASSERT_EQ(back->frames(), 6u);
-    for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_NEAR(back->left[i], audio.left[i], 1.0 / 16384);
-        EXPECT_NEAR(back->right[i], audio.right[i], 1.0 / 16384);
-    }
-    EXPECT_NEAR(back->left[5], 1.0f, 1.0 / 16384);  // clipped, not wrapped
-    EXPECT_NEAR(back->right[5], -1.0f, 1.0 / 16384);
-}
-
-TEST(Wav, RefusesWhatIsNotAWavFile) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath("x.wav"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("RIFF....WAVEjunk");
-    f.close();
-    std::string error;
-    EXPECT_FALSE(sonaro::readWav(dir.filePath("x.wav").toStdString(), &error).has_value());
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(sonaro::readWav(dir.filePath("missing.wav").toStdString(), &error).has_value());
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // What a song sounds like, rendered offline with the real SoundFont into a WAV file and measured.
-#include "platform/render.h"
+#include "playback/render.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <string>
 
-#include "audio_check.h"
 #include "engine/timeline.h"
+#include "platform/audio_check.h"
 
 namespace {
 
@@ -104,6 +105,38 @@ TEST_F(Render, OnsetsOfAHundredNoteSongSitWhereTheTimelinePutsThem) {
         ++checked;
     }
     EXPECT_EQ(checked, 100);
+}
+
+TEST(Wav, RoundTripKeepsTheSamples) {
+    QTemporaryDir dir;
+    sonaro::Audio audio;
+    audio.sampleRate = 22050;
+    audio.left = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f};
+    audio.right = {0.25f, -0.25f, 0.0f, 0.1f, -0.1f, -3.0f};
+    const std::string path = dir.filePath("x.wav").toStdString();
+    ASSERT_TRUE(sonaro::writeWav(path, audio));
+    const auto back = sonaro::readWav(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->sampleRate, 22050);
+    ASSERT_EQ(back->frames(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(back->left[i], audio.left[i], 1.0 / 16384);
+        EXPECT_NEAR(back->right[i], audio.right[i], 1.0 / 16384);
+    }
+    EXPECT_NEAR(back->left[5], 1.0f, 1.0 / 16384);  // clipped, not wrapped
+    EXPECT_NEAR(back->right[5], -1.0f, 1.0 / 16384);
+}
+
+TEST(Wav, RefusesWhatIsNotAWavFile) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("x.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF....WAVEjunk");
+    f.close();
+    std::string error;
+    EXPECT_FALSE(sonaro::readWav(dir.filePath("x.wav").toStdString(), &error).has_value());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(sonaro::readWav(dir.filePath("missing.wav").toStdString(), &error).has_value());
 }
 
 }  // namespace

@@ -1,31 +1,30 @@
 // Real-time playback surroundings on Qt: note players on the shared synthesizer, the steady clock,
-// deadlines awaited with the event loop running, and Esc latched by an application-wide filter.
+// deadlines awaited with the event loop running, and Esc latched from the shared keyboard.
 #pragma once
 
-#include <QObject>
 #include <functional>
 
 #include "engine/timeline.h"
-#include "platform/notesink.h"
+#include "platform/keyboardstate.h"
+#include "playback/notesink.h"
 
 namespace sonaro {
 
 // Remembers an Esc press from the moment it is armed, however short the press; a key still held
-// down counts too. Auto-repeat is ignored; losing the focus forgets a held key (not a press).
-class EscLatch : public QObject {
+// down counts too. It reads the shared keyboard, which ignores auto-repeat and forgets a held key
+// (not a press) when the application loses the focus.
+class EscLatch {
   public:
-    EscLatch();
-    ~EscLatch() override;
-    void reset() { pressed_ = false; }
-    void press() { pressed_ = true; }
-    bool pressed() const { return pressed_ || down_; }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    EscLatch() { reset(); }
+    void reset();
+    // Counts as a press from now to the next reset (the program is quitting).
+    void press() { forced_ = true; }
+    bool pressed() const;
 
   private:
-    bool pressed_ = false;
-    bool down_ = false;
+    const KeyboardState *keyboard_ = nullptr;  // only compared: a test may swap the keyboard
+    unsigned long presses_ = 0;
+    bool forced_ = false;
 };
 
 class QtPlayHost : public PlayHost {

@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "playback/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/notesink.h"
+#include "playback/notesink.h"
 
 namespace sonaro {
 

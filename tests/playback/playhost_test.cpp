@@ -1,5 +1,5 @@
 // Real-time playback on Qt: deadlines on the real clock, the event loop running, Esc latched.
-#include "platform/playhost.h"
+#include "playback/playhost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/mplayer.h"
+#include "platform/fakekeyboard.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
 
@@ -148,6 +149,22 @@ TEST(EscLatch, RemembersPressesFromTheResetOn) {
     EXPECT_FALSE(latch.pressed());
 }
 
+TEST(EscLatch, ReadsTheKeyboardInUse) {
+    sonaro::ScopedFakeKeyboard keys;
+    sonaro::EscLatch latch;
+    EXPECT_FALSE(latch.pressed());
+    // Down and up again between two looks: still a press.
+    keys->press(sonaro::TrackedKey::Esc);
+    keys->release(sonaro::TrackedKey::Esc);
+    EXPECT_TRUE(latch.pressed());
+    latch.reset();
+    EXPECT_FALSE(latch.pressed());
+    keys->press(sonaro::TrackedKey::Z);
+    EXPECT_FALSE(latch.pressed());
+    keys->press(sonaro::TrackedKey::Esc);
+    EXPECT_TRUE(latch.pressed());
+}
+
 TEST(WaitUntil, ReturnsAtTheDeadlineAndKeepsEventsFlowing) {
     bool fired = false;
     QTimer::singleShot(10, [&] { fired = true; });
@@ -156,6 +173,71 @@ TEST(WaitUntil, ReturnsAtTheDeadlineAndKeepsEventsFlowing) {
     EXPECT_GE(sonaro::clockMicros(), deadline);
     EXPECT_TRUE(fired);
     EXPECT_TRUE(sonaro::waitUntilMicros(deadline - 1000));  // a past deadline returns at once
+}
+
+}  // namespace
+
+// The note sink behind the main window's player: made for nothing, sounding on demand, and a
+// piano key's release ending that key's note alone.
+namespace {
+
+// The channel on which the key is held down, or -1.
+int heldOn(sonaro::Synth &synth, int key) {
+    fluid_voice_t *list[64] = {};
+    fluid_synth_get_voicelist(synth.handle(), list, 64, -1);
+    for (fluid_voice_t *v : list)
+        if (v && fluid_voice_is_on(v) && fluid_voice_get_key(v) == key) return fluid_voice_get_channel(v);
+    return -1;
+}
+
+bool held(sonaro::Synth &synth, int key) {
+    return heldOn(synth, key) >= 0;
+}
+
+TEST(NotePlayerSink, MadeWithoutTheSynthesizerWhichComesWithTheFirstNote) {
+    sonaro::Synth synth(sonaro::Synth::offline());
+    int asked = 0;
+    sonaro::NotePlayerSink sink([&]() -> sonaro::Synth & {
+        ++asked;
+        return synth;
+    });
+    sink.setInstrument(Voice::Song, 41);
+    sink.noteOff(Voice::Song, 60);
+    sink.allNotesOff();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(sink.instrument(Voice::Song), 41);
+
+    sink.noteOn(Voice::Song, 69, 100);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(held(synth, 69));
+    // The instrument chosen before the first note is the one it sounds with.
+    int sfont = 0, bank = -1, program = -1;
+    fluid_synth_get_program(synth.handle(), heldOn(synth, 69), &sfont, &bank, &program);
+    EXPECT_EQ(program, 40);
+    sink.noteOn(Voice::Song, 71, 100);
+    EXPECT_EQ(asked, 1);  // the player is made once
+}
+
+TEST(NotePlayerSink, VelocityZeroEndsExactlyThatNote) {
+    sonaro::Synth synth(sonaro::Synth::offline());
+    ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
+    sonaro::NotePlayerSink sink([&]() -> sonaro::Synth & { return synth; });
+    sink.setInstrument(Voice::Song, 17);  // organ: a note sounds for as long as it is held
+    sink.setInstrument(Voice::Other, 17);
+    sink.noteOn(Voice::Song, 60, 100);
+    sink.noteOn(Voice::Song, 64, 100);
+    sink.noteOn(Voice::Other, 67, 100);
+    sink.noteOff(Voice::Song, 60);
+    EXPECT_FALSE(held(synth, 60));
+    EXPECT_TRUE(held(synth, 64));
+    EXPECT_TRUE(held(synth, 67));
+    // The same note on the other voice is another note.
+    sink.noteOn(Voice::Other, 64, 100);
+    sink.noteOff(Voice::Other, 64);
+    EXPECT_TRUE(held(synth, 64));
+    sink.allNotesOff();
+    EXPECT_FALSE(held(synth, 64));
+    EXPECT_FALSE(held(synth, 67));
 }
 
 }  // namespace
