@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draw Sonaro's pictures into resources/pictures/<name>.png.
+"""Draw Sonaro's pictures into resources/pictures/<name>.png and <name>@2x.png.
 
 Standard library only: a small supersampling rasteriser and a PNG writer.
 The output is deterministic, so running the script again gives byte-identical
-files.
+files.  Each picture is drawn twice from the same shapes: at its size and at
+twice its size for screens with two device pixels to the pixel, where the
+program picks the @2x file.
 
 Most pictures are shown with pure white (#FFFFFF) as see-through, so they are
 drawn on white and never use pure white inside a shape.  Their anti-aliased
@@ -71,16 +73,19 @@ def png_bytes(width, height, pixels):
 # --------------------------------------------------------------------------
 # Rasteriser
 #
-# Coordinates are in output pixels as floats: pixel (x, y) covers the square
-# x..x+1, y..y+1.  Shapes are filled at `ss` samples per pixel in each
-# direction; a sample is painted when its centre lies inside the shape.
+# Coordinates are in picture pixels as floats: pixel (x, y) covers the square
+# x..x+1, y..y+1, whatever the scale.  Shapes are filled at `ss` samples per
+# output pixel in each direction, so at scale 2 a picture pixel holds 2 * ss
+# samples a side; a sample is painted when its centre lies inside the shape.
 
 
 class Canvas:
-    def __init__(self, width, height, opaque=False, ss=8, tint=None):
-        self.width, self.height, self.opaque, self.ss = width, height, opaque, ss
+    def __init__(self, width, height, opaque=False, ss=8, tint=None, scale=1):
+        self.width, self.height, self.opaque = width, height, opaque
+        self.scale, self.out_ss = scale, ss
+        self.ss = ss * scale  # samples per picture pixel
         self.tint = tint or rgb
-        n = width * ss * height * ss
+        n = width * self.ss * height * self.ss
         self.r = bytearray(n)
         self.g = bytearray(n)
         self.b = bytearray(n)
@@ -252,11 +257,11 @@ class Canvas:
     # -- output -------------------------------------------------------------
 
     def pixels(self):
-        ss, w = self.ss, self.width * self.ss
+        ss, w = self.out_ss, self.width * self.ss
         rows = []
-        for y in range(self.height):
+        for y in range(self.height * self.scale):
             row = []
-            for x in range(self.width):
+            for x in range(self.width * self.scale):
                 sr = sg = sb = sa = 0
                 for j in range(y * ss, y * ss + ss):
                     base = j * w + x * ss
@@ -547,13 +552,13 @@ PICTURES = {
 }
 
 
-def render(name):
+def render(name, scale=1):
     width, height, opaque, draw, grey = PICTURES[name]
     # Large pictures need fewer samples per pixel to stay smooth.
     ss = 8 if width * height <= 4000 else 4
-    cv = Canvas(width, height, opaque=opaque, ss=ss, tint=greyed if grey else None)
+    cv = Canvas(width, height, opaque=opaque, ss=ss, tint=greyed if grey else None, scale=scale)
     draw(cv)
-    return width, height, cv.pixels()
+    return width * scale, height * scale, cv.pixels()
 
 
 def main():
@@ -561,9 +566,10 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "pictures")
     os.makedirs(out, exist_ok=True)
     for name in PICTURES:
-        width, height, pixels = render(name)
-        with open(os.path.join(out, name + ".png"), "wb") as f:
-            f.write(png_bytes(width, height, pixels))
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            width, height, pixels = render(name, scale)
+            with open(os.path.join(out, name + suffix + ".png"), "wb") as f:
+                f.write(png_bytes(width, height, pixels))
 
 
 if __name__ == "__main__":

@@ -5,13 +5,14 @@
 
 namespace sonaro {
 
-std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear) {
-    if (!QFile::exists(path)) return nullptr;
+namespace {
+QImage readPng(const QString &path, bool whiteIsClear) {
+    if (!QFile::exists(path)) return QImage();
     // Naming the format spares the reader its search through the image plugins.
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     QImage img = reader.read();
-    if (img.isNull()) return nullptr;
+    if (img.isNull()) return img;
     img = img.convertToFormat(QImage::Format_ARGB32);
     if (whiteIsClear) {
         for (int y = 0; y < img.height(); ++y) {
@@ -20,8 +21,24 @@ std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear) {
                 if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF) line[x] = 0;
         }
     }
+    return img;
+}
+}  // namespace
+
+std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear) {
+    QImage img = readPng(path, whiteIsClear);
+    if (img.isNull()) return nullptr;
     auto pic = std::make_unique<Picture>();
     pic->image = std::move(img);
+    QString twice = path;
+    if (twice.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        twice.insert(twice.size() - 4, QLatin1String("@2x"));
+    QImage big = twice != path ? readPng(twice, whiteIsClear) : QImage();
+    // A file of any other size is not this picture's double: it is left unused.
+    if (big.size() == pic->image.size() * 2) {
+        big.setDevicePixelRatio(2.0);
+        pic->image2x = std::move(big);
+    }
     return pic;
 }
 

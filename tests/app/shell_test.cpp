@@ -60,11 +60,47 @@ TEST(FileTypes, TheFiveTypesWithTheirCodes) {
 
 TEST(Pictures, EachAccessorReturnsTheSameObjectAndReadsItsFileOnce) {
     const sonaro::Picture *a = theStop();
+    ASSERT_NE(a, nullptr);
     const int reads = pictures::filesRead();
     EXPECT_EQ(theStop(), a);
     EXPECT_EQ(pictures::filesRead(), reads);
-    if (a) {
-        EXPECT_FALSE(a->image.isNull());
+    EXPECT_FALSE(a->image.isNull());
+}
+
+TEST(Pictures, EveryPictureShipsWithItsDoubleForHiDpiScreens) {
+    const struct {
+        const char *name;
+        const sonaro::Picture *(*get)();
+    } all[] = {{"app60", &app60},
+               {"coloredA", &coloredA},
+               {"theNotesPref", &theNotesPref},
+               {"theStop", &theStop},
+               {"picFile", &picFile},
+               {"speakerOn", &speakerOn},
+               {"newNotes", &newNotes},
+               {"picFile2", &picFile2},
+               {"metroDisabled", &metroDisabled},
+               {"speakerOff", &speakerOff},
+               {"speakerOffDisabled", &speakerOffDisabled},
+               {"metro", &metro},
+               {"keybrdDisabled", &keybrdDisabled},
+               {"picFld", nullptr},  // loaded from a folder of its own below
+               {"keybrd", nullptr},
+               {"theStartBtn", &theStartBtn},
+               {"speakerOnDisabled", &speakerOnDisabled},
+               {"safeClrs", &safeClrs}};
+    for (const auto &p : all) {
+        // The files, read apart from the program's loading.
+        const QImage one(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(p.name)));
+        const QImage two(QStringLiteral(":/pictures/%1@2x.png").arg(QLatin1String(p.name)));
+        ASSERT_FALSE(one.isNull()) << p.name;
+        ASSERT_FALSE(two.isNull()) << p.name;
+        EXPECT_EQ(two.size(), one.size() * 2) << p.name;
+        if (!p.get) continue;
+        const sonaro::Picture *pic = p.get();
+        ASSERT_NE(pic, nullptr) << p.name;
+        EXPECT_EQ(pic->forRatio(2.0).size(), two.size()) << p.name;
+        EXPECT_EQ(pic->forRatio(1.0).size(), one.size()) << p.name;
     }
 }
 
@@ -101,7 +137,7 @@ TEST(Pictures, TheDrawnPicturesFitTheControlsThatShowThem) {
                  {&theStop, {29, 29}},           {&safeClrs, {33, 18}}};
     for (const auto &c : cases) {
         const sonaro::Picture *p = c.get();
-        if (!p) continue;  // not drawn yet
+        ASSERT_NE(p, nullptr);
         EXPECT_LE(p->image.width(), c.box.width());
         EXPECT_LE(p->image.height(), c.box.height());
     }
