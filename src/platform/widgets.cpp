@@ -1,11 +1,15 @@
 #include "platform/widgets.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -33,6 +37,12 @@ const Rgb *asRgb(const PropValue &v) {
 }
 const QString *asText(const PropValue &v) {
     return std::get_if<QString>(&v);
+}
+// The pixel ratio of what a painter draws on: under a redirected paint (QWidget::render) that is the
+// target, not the widget.
+qreal deviceRatio(QPainter &g) {
+    const QPaintDevice *d = g.paintEngine() ? g.paintEngine()->paintDevice() : g.device();
+    return d ? d->devicePixelRatio() : 1.0;
 }
 // Line breaks in the program's texts are CR.
 QString toQtLines(QString t) {
@@ -305,6 +315,11 @@ void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
     }
 }
 
+void PopupMenu::showPopup() {
+    view()->window()->setPalette(palette());
+    QComboBox::showPopup();
+}
+
 // ---- Slider ----
 
 Slider::Slider(QWidget *parent) : ControlWidget<QSlider>("Slider", parent) {
@@ -399,12 +414,67 @@ BevelButton::BevelButton(QWidget *parent) : ControlWidget<QPushButton>("BevelBut
 
 void BevelButton::setIcon(const Picture *p) {
     icon_ = p;
-    if (p) {
-        QPushButton::setIcon(QIcon(QPixmap::fromImage(p->image)));
-        setIconSize(p->image.size());
-    } else {
-        QPushButton::setIcon(QIcon());
+    update();
+}
+
+void BevelButton::setCaptionAlign(int a) {
+    captionAlign_ = a;
+    update();
+}
+
+void BevelButton::setCaptionDelta(int d) {
+    captionDelta_ = d;
+    update();
+}
+
+int BevelButton::menuArrowWidth() const {
+    if (!menu()) return 0;
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    return style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, this);
+}
+
+Qt::Alignment BevelButton::captionAlignment() const {
+    switch (captionAlign_) {
+        case 0:
+        case 2:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case 1:
+        case 4:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
     }
+}
+
+QRect BevelButton::captionRect() const {
+    QRect r(0, 0, QWidget::width() - menuArrowWidth(), QWidget::height());
+    const Qt::Alignment a = captionAlignment();
+    if (a & Qt::AlignLeft) r.setLeft(captionDelta_);
+    if (a & Qt::AlignRight) r.setRight(r.right() - captionDelta_);
+    return r;
+}
+
+void BevelButton::paintEvent(QPaintEvent *) {
+    QStylePainter g(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    g.drawControl(QStyle::CE_PushButton, opt);
+    if (icon_) {
+        const QImage &img = icon_->forRatio(deviceRatio(g));
+        QPixmap px = QPixmap::fromImage(img);
+        if (!isEnabled()) px = style()->generatedIconPixmap(QIcon::Disabled, px, &opt);
+        // Centred at the picture's own size: the @2x image fills the same place with twice the pixels.
+        const QSize size = icon_->image.size();
+        const QRect place = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, QWidget::rect());
+        g.drawPixmap(QRectF(place), px, QRectF(px.rect()));
+    }
+    const QString caption = text();
+    if (!caption.isEmpty())
+        style()->drawItemText(&g, captionRect(), int(captionAlignment()) | Qt::TextSingleLine, palette(),
+                              isEnabled(), caption, QPalette::ButtonText);
 }
 
 void BevelButton::ensureMenu() {
@@ -415,6 +485,8 @@ void BevelButton::ensureMenu() {
     auto *m = menu();
     if (!m) {
         m = new QMenu(this);
+        // A menu is a window of its own: it takes the button's colours only when told.
+        m->setPalette(palette());
         setMenu(m);
     }
     m->clear();
@@ -476,7 +548,12 @@ void BevelButton::setOwnProperty(const QString &n, const PropValue &v) {
         setFlat(false);
     else if (n == QLatin1String("acceptfocus") && asBool(v))
         setFocusPolicy(*asBool(v) ? Qt::StrongFocus : Qt::NoFocus);
-    // Icon and caption placement codes: Qt places them.
+    else if (n == QLatin1String("captionalign") && asInt(v))
+        setCaptionAlign(*asInt(v));
+    else if (n == QLatin1String("captiondelta") && asInt(v))
+        setCaptionDelta(*asInt(v));
+    // IconAlign, IconDX, IconDY and CaptionPlacement: the picture is centred, the caption beside
+    // no picture, which is all the windows use.
 }
 
 // ---- GroupBox ----
@@ -541,7 +618,9 @@ void Canvas::setOwnProperty(const QString &n, const PropValue &v) {
 
 void Canvas::paintEvent(QPaintEvent *) {
     QPainter g(this);
-    if (backdrop_) g.drawImage(0, 0, backdrop_->image);
+    // At two device pixels to the pixel the @2x image fills the picture's place, sharp.
+    if (backdrop_)
+        g.drawImage(QRectF(QPointF(0, 0), backdrop_->image.size()), backdrop_->forRatio(deviceRatio(g)));
     raisePaint(g);
 }
 

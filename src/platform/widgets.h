@@ -158,6 +158,8 @@ class PopupMenu : public ControlWidget<QComboBox> {
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
+    // The list opens in the window's colours, not the desktop's.
+    void showPopup() override;
 };
 
 class Slider : public ControlWidget<QSlider> {
@@ -209,16 +211,31 @@ class BevelButton : public ControlWidget<QPushButton> {
     int menuValue() const { return menuValue_; }
     void setMenuValue(int v) { menuValue_ = v; }
     bool hasMenu() const { return hasMenu_ != 0; }
+    // CaptionAlign: 0 flush left, 1 flush right, 2 left, 3 centred, 4 right. CaptionDelta: the
+    // caption's distance in pixels from the edge it is aligned to (unused when centred).
+    int captionAlign() const { return captionAlign_; }
+    void setCaptionAlign(int a);
+    int captionDelta() const { return captionDelta_; }
+    void setCaptionDelta(int d);
+    // Where the caption is drawn: the button less the menu arrow, less the inset on the aligned
+    // side. A caption wider than this is cut at its edges.
+    QRect captionRect() const;
+    Qt::Alignment captionAlignment() const;
 
   protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
+    // The style draws the bevel and the menu arrow; the button places its picture and caption
+    // itself, as its record says, so the caption sits the same under every style.
+    void paintEvent(QPaintEvent *e) override;
 
   private:
     void ensureMenu();
+    int menuArrowWidth() const;
     const Picture *icon_ = nullptr;
     int hasMenu_ = 0, menuValue_ = 0;
+    int captionAlign_ = 3, captionDelta_ = 0;
     QStringList rows_;
 };
 

@@ -8,6 +8,9 @@
 namespace sonaro {
 
 Window::Window(QWidget *parent) : QMainWindow(parent), content_(new QWidget(this)) {
+    // Set on the window itself, so no caller has to remember it; the controls inherit it, and a
+    // dark palette of the desktop or the application no longer reaches them.
+    setPalette(lightPalette());
     content_->setObjectName(QStringLiteral("content"));
     // Most controls use the small interface font; they inherit it instead of each setting it.
     content_->setFont(fonts::smallSystemFont());
@@ -69,6 +72,43 @@ void Window::applyConstraints() {
     if (!resizeable_) mn = mx = design_;
     content_->setMinimumSize(mn);
     content_->setMaximumSize(mx);
+    // The window manager sees only the window's own limits: those of the content plus the menu bar.
+    const QWidget *bar = menuWidget();
+    const int barH = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    const auto plus = [](int v, int d) { return v >= QWIDGETSIZE_MAX - d ? QWIDGETSIZE_MAX : v + d; };
+    setMinimumSize(mn.width(), plus(mn.height(), barH));
+    setMaximumSize(mx.width(), plus(mx.height(), barH));
+}
+
+void Window::showEvent(QShowEvent *event) {
+    // The menu bar may have come, gone or changed its height since the limits were set.
+    applyConstraints();
+    // Menus and pop-up lists are windows of their own and do not inherit the colours by themselves.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->isWindow() && !w->testAttribute(Qt::WA_SetPalette)) w->setPalette(palette());
+    QMainWindow::showEvent(event);
+}
+
+QPalette Window::lightPalette() {
+    // A fixed light grey set: black text, white fields, the usual blue selection.
+    QPalette p(QColor(0x00, 0x00, 0x00), QColor(0xEF, 0xEF, 0xEF), QColor(0xFF, 0xFF, 0xFF),
+               QColor(0x9F, 0x9F, 0x9F), QColor(0xB8, 0xB8, 0xB8), QColor(0x00, 0x00, 0x00),
+               QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0xEF, 0xEF, 0xEF));
+    p.setColor(QPalette::Button, QColor(0xEF, 0xEF, 0xEF));
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x00, 0x00, 0xFF));
+    p.setColor(QPalette::LinkVisited, QColor(0xFF, 0x00, 0xFF));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x9A, 0x9A, 0x9A));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xEF, 0xEF, 0xEF));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+    return p;
 }
 
 void Window::setTitle(const QString &t) {
@@ -155,6 +195,7 @@ void Window::setPropertyValue(const QString &n, const PropValue &v) {
         setWindowFlag(Qt::WindowCloseButtonHint, *b);
     } else if (n == QLatin1String("menubarvisible") && b) {
         if (menuWidget()) menuWidget()->setVisible(*b);
+        applyConstraints();
     }
     // Placement, Frame, Composite, FullScreen, LiveResize and MacProcID: the window manager's matter.
 }

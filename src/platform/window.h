@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPalette>
 #include <QSize>
 #include <memory>
 #include <vector>
@@ -55,6 +56,10 @@ class Window : public QMainWindow, public PropertyTarget {
     void setTitle(const QString &t);
     QString title() const { return title_; }
 
+    // The colours every window of the program is drawn in, whatever the desktop's theme: the
+    // pictures and the captions with a white shadow are made for a light window.
+    static QPalette lightPalette();
+
     // Window record properties.
     std::optional<PropType> propertyType(const QString &lowerName) const override;
     void setPropertyValue(const QString &lowerName, const PropValue &value) override;
@@ -63,6 +68,7 @@ class Window : public QMainWindow, public PropertyTarget {
     // After every change of the content size, once the controls have followed their locks.
     virtual void resized() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
     void applyConstraints();

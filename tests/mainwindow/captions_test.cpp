@@ -29,6 +29,13 @@ QStringList captionsThatDoNotFit(mainWin &w) {
             for (const QString &line : t->text().split('\n'))
                 check(*t, fm.horizontalAdvance(line.trimmed()), t->width(), line);
             check(*t, fm.height(), t->height(), QStringLiteral("(line height)"));
+        } else if (auto *bb = dynamic_cast<sonaro::BevelButton *>(c.get()); bb && !bb->caption().isEmpty()) {
+            // The button draws its caption in its caption place, beside a menu arrow and inset as
+            // its record says; every row of its menu may become the caption.
+            QStringList shown{bb->caption()};
+            for (int i = 0; i < bb->listCount(); ++i) shown << bb->list(i);
+            for (const QString &t : shown)
+                check(*c, QFontMetrics(bb->font()).horizontalAdvance(t), bb->captionRect().width(), t);
         } else if (auto *pb = dynamic_cast<QPushButton *>(c->widget()); pb && !pb->text().isEmpty()) {
             const int indicator = pb->menu() ? pb->style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
             check(*c, QFontMetrics(pb->font()).horizontalAdvance(pb->text()) + indicator + 6, c->width(),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/modetimer.h"
@@ -87,6 +89,117 @@ TEST(Window, WindowRecordSetsContentSizeAndLimits) {
     EXPECT_EQ(w.content()->minimumSize(), QSize(702, 482));
     EXPECT_EQ(w.content()->maximumSize(), QSize(702, 32000));
     EXPECT_EQ(w.title(), "Sonaro");
+}
+
+TEST(Window, MaximumSizeReachesTheWindowSoItCannotBeDraggedWider) {
+    Window w;
+    applyRecord(w, RecordWriter()
+                       .i("Width", 702)
+                       .i("Height", 482)
+                       .i("MinWidth", 702)
+                       .i("MinHeight", 482)
+                       .i("MaxWidth", 702)
+                       .i("MaxHeight", 32000));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The window manager reads the window's own limits, not those of the content inside it.
+    EXPECT_EQ(w.maximumWidth(), 702);
+    EXPECT_EQ(w.minimumWidth(), 702);
+    EXPECT_GE(w.minimumHeight(), 482);
+    w.resize(900, w.height() + 50);
+    QTRY_COMPARE(w.content()->height(), 532);
+    EXPECT_EQ(w.width(), 702);
+    EXPECT_EQ(w.content()->width(), 702);
+}
+
+// The darkest columns of a rendered widget: where its caption's ink begins and ends.
+std::pair<int, int> inkColumns(QWidget &wd) {
+    const QImage img = wd.grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 90) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(Controls, BevelButtonPlacesItsCaptionByItsAlignmentAndInset) {
+    const struct {
+        int align, delta;
+        bool left;  // measured from the left edge, else from the right
+        int from;
+    } cases[] = {{0, 4, true, 4}, {0, 2, true, 2}, {2, 9, true, 9}, {1, 4, false, 4}, {4, 0, false, 0}};
+    for (const auto &c : cases) {
+        BevelButton b(nullptr);
+        applyRecord(b, RecordWriter()
+                           .i("Width", 140)
+                           .i("Height", 18)
+                           .s("Caption", "Normal")
+                           .i("CaptionAlign", c.align)
+                           .i("CaptionDelta", c.delta));
+        const auto [first, last] = inkColumns(b);
+        const int at = c.left ? first : 139 - last;
+        // A glyph's ink may start a pixel inside its advance.
+        EXPECT_GE(at, c.from) << c.align << "/" << c.delta;
+        EXPECT_LE(at, c.from + 1) << c.align << "/" << c.delta;
+    }
+    // Centred, the inset is not used.
+    BevelButton centred(nullptr);
+    applyRecord(centred,
+                RecordWriter().i("Width", 140).i("Height", 18).s("Caption", "Normal").i("CaptionDelta", 30));
+    const auto [first, last] = inkColumns(centred);
+    EXPECT_LE(std::abs(first - (139 - last)), 3);
+    // With a menu the caption keeps clear of the arrow.
+    BevelButton menu(nullptr);
+    applyRecord(menu, RecordWriter()
+                          .i("Width", 60)
+                          .i("Height", 18)
+                          .i("HasMenu", 1)
+                          .s("Caption", "Normal")
+                          .i("CaptionAlign", 1)
+                          .i("CaptionDelta", 0));
+    EXPECT_EQ(menu.captionRect().right(),
+              59 - menu.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &menu));
+}
+
+TEST(Pictures, AtTwoDevicePixelsToThePixelTheDoubleDrawingIsShown) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A 3 x 2 picture and its 6 x 4 double: one colour per device pixel, no white (see-through).
+    QImage one(3, 2, QImage::Format_RGB32), two(6, 4, QImage::Format_RGB32);
+    one.fill(QColor(10, 20, 30));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) two.setPixel(x, y, qRgb(40 * x, 60 * y, 200));
+    ASSERT_TRUE(one.save(dir.filePath("p.png")));
+    ASSERT_TRUE(two.save(dir.filePath("p@2x.png")));
+    const auto pic = loadPicture(dir.filePath("p.png"), true);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->image.size(), QSize(3, 2));
+    EXPECT_EQ(pic->forRatio(2.0).size(), QSize(6, 4));
+    EXPECT_EQ(pic->forRatio(1.0).size(), QSize(3, 2));
+
+    const auto shownAtTwice = [&](QWidget &wd, QPoint at) {
+        QImage out(wd.size() * 2, QImage::Format_RGB32);
+        out.setDevicePixelRatio(2.0);
+        out.fill(Qt::white);
+        wd.render(&out);
+        QImage part = out.copy(QRect(at * 2, QSize(6, 4)));
+        part.setDevicePixelRatio(1.0);
+        return part;
+    };
+    Canvas canvas(nullptr);
+    canvas.resize(3, 2);
+    canvas.setBackdrop(pic.get());
+    EXPECT_EQ(shownAtTwice(canvas, {0, 0}), two);
+    // Placed away from its parent's corner, as on a window.
+    QWidget host;
+    BevelButton button(&host);
+    button.setGeometry(20, 10, 9, 8);
+    button.setIcon(pic.get());
+    EXPECT_EQ(shownAtTwice(button, {3, 3}), two);
 }
 
 TEST(ModeTimer, ModesOffSingleAndRepeating) {
