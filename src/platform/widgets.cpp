@@ -44,6 +44,13 @@ qreal deviceRatio(QPainter &g) {
     const QPaintDevice *d = g.paintEngine() ? g.paintEngine()->paintDevice() : g.device();
     return d ? d->devicePixelRatio() : 1.0;
 }
+// A widget's colours as a palette of its own: every role counts as set, so nothing of the desktop's
+// palette is mixed in where it is given to a menu or a list (which are windows of their own).
+QPalette ownColours(const QWidget &w) {
+    QPalette p = w.palette();
+    p.setResolveMask(~QPalette::ResolveMask(0));
+    return p;
+}
 // Line breaks in the program's texts are CR.
 QString toQtLines(QString t) {
     return t.replace(QChar(13), QChar(10));
@@ -316,8 +323,10 @@ void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
 }
 
 void PopupMenu::showPopup() {
-    view()->window()->setPalette(palette());
     QComboBox::showPopup();
+    // Opening gives the list the colours of the desktop's menus; it takes the window's instead.
+    view()->window()->setPalette(ownColours(*this));
+    view()->setPalette(ownColours(*this));
 }
 
 // ---- Slider ----
@@ -486,7 +495,7 @@ void BevelButton::ensureMenu() {
     if (!m) {
         m = new QMenu(this);
         // A menu is a window of its own: it takes the button's colours only when told.
-        m->setPalette(palette());
+        m->setPalette(ownColours(*this));
         setMenu(m);
     }
     m->clear();

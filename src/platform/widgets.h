@@ -153,13 +153,13 @@ class PopupMenu : public ControlWidget<QComboBox> {
     void setRowTag(int row, const QVariant &tag) { setItemData(row, tag); }
     int listIndex() const { return currentIndex(); }
     void setListIndex(int i) { setCurrentIndex(i); }
+    // The list opens in the window's colours, not the desktop's.
+    void showPopup() override;
 
   protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
-    // The list opens in the window's colours, not the desktop's.
-    void showPopup() override;
 };
 
 class Slider : public ControlWidget<QSlider> {

@@ -2,8 +2,10 @@
 // with two device pixels to the pixel.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 
@@ -86,6 +88,33 @@ TEST_F(Look, CaptionsAndPicturesStandOutFromTheWindowUnderADarkTheme) {
     for (int i = 0; i < speed->listCount(); ++i)
         EXPECT_LE(QFontMetrics(speed->font()).horizontalAdvance(speed->list(i)), speed->captionRect().width())
             << speed->list(i).toStdString();
+}
+
+// The middle brightness of what a widget shows: its ground, whatever few rows are highlighted.
+int medianLuma(QWidget &wd) {
+    const QImage shot = wd.grab().toImage();
+    std::vector<int> lumas;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) lumas.push_back(luma(shot.pixel(x, y)));
+    if (lumas.empty()) return -1;
+    std::nth_element(lumas.begin(), lumas.begin() + lumas.size() / 2, lumas.end());
+    return lumas[lumas.size() / 2];
+}
+
+TEST_F(Look, OpenListsAndMenusAreLightUnderADarkThemeToo) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    sonaro::PopupMenu *pop = w->popup("instrumPop");
+    pop->showPopup();
+    ASSERT_TRUE(pop->view()->isVisible());
+    EXPECT_GT(medianLuma(*pop->view()), 200);
+    pop->hidePopup();
+    QMenu *speeds = w->DebugMenu()->menu();
+    ASSERT_NE(speeds, nullptr);
+    speeds->popup(w->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(speeds));
+    EXPECT_GT(medianLuma(*speeds), 200);
+    speeds->hide();
 }
 
 TEST_F(Look, AtTwoDevicePixelsToThePixelThePicturesShowTheirDoubleDrawing) {
