@@ -1,6 +1,7 @@
 // Start-up of sonaro beside a bare Qt program that shows one empty window: the time from starting
 // the process to its first shown window, and its resident memory at that moment. Each program
-// reports the moment itself (SONARO_STARTUP_PROBE) and quits. Measured on a real X display (an
+// reports the moment itself (sonaro through sonaro_probe, which is sonaro with the probe installed)
+// and quits. Measured on a real X display (an
 // Xvfb server started here, when Xvfb is installed) and on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -28,13 +29,12 @@ struct Run {
     bool ok = false;
 };
 
-// The environment of the programs: ours, with the probe on and the platform chosen.
+// The environment of the programs: ours, with the platform chosen.
 std::vector<std::string> childEnv(const std::string &platform, const std::string &display) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e)
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
             env.emplace_back(*e);
-    env.emplace_back("SONARO_STARTUP_PROBE=1");
     env.emplace_back("QT_QPA_PLATFORM=" + platform);
     if (!display.empty()) env.emplace_back("DISPLAY=" + display);
     return env;

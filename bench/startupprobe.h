@@ -1,4 +1,4 @@
-// For the start-up benchmark only: with SONARO_STARTUP_PROBE set, a program reports the moment its
+// For the start-up benchmark only: a program that installs it reports the moment its
 // first window is shown, with its resident memory then, and quits. Header-only, so that the bare
 // Qt program the benchmark compares against uses the same probe without linking Sonaro.
 #pragma once

@@ -11,7 +11,6 @@ class QWidget;
 namespace tidbits {
 
 // State shared by the windows.
-inline bool playing = false;   // a song is playing (also in debugger mode)
 inline bool gItalian = false;  // the Italian texts are in use (File menu titled "Archivio")
 inline const sonaro::Picture *btnStart = nullptr;  // play picture of PlayBtn, kept at start-up
 inline const sonaro::Picture *btnStop = nullptr;   // stop picture of PlayBtn, kept at start-up

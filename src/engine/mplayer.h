@@ -82,4 +82,5 @@ class mPlayer {
 
   private:
     NoteSink *notes_ = nullptr;
+    bool instrumentOwed_ = false;  // the attached sink has not heard the instrument yet
 };

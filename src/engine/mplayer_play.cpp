@@ -70,12 +70,17 @@ void mPlayer::playTone(PlayHost &host) {
 
 void mPlayer::attachNotes(NoteSink *sink) {
     notes_ = sink;
-    // The first key played through the new sink sounds with the instrument in force.
-    if (notes_) notes_->setInstrument(Voice::Song, instrument);
+    // The first key played through the new sink sounds with the instrument in force; attaching alone
+    // sends nothing, so a sink that only ever plays songs hears only the songs.
+    instrumentOwed_ = true;
 }
 
 void mPlayer::PlayNote(int note, int velocity) {
     if (!notes_ || note < 1 || note > 127) return;
+    if (velocity > 0 && instrumentOwed_) {
+        notes_->setInstrument(Voice::Song, instrument);
+        instrumentOwed_ = false;
+    }
     if (velocity <= 0)
         notes_->noteOff(Voice::Song, note);
     else
@@ -84,5 +89,7 @@ void mPlayer::PlayNote(int note, int velocity) {
 
 void mPlayer::setInstrument(int value) {
     instrument = value;
-    if (notes_) notes_->setInstrument(Voice::Song, value);
+    if (!notes_) return;
+    notes_->setInstrument(Voice::Song, value);
+    instrumentOwed_ = false;
 }

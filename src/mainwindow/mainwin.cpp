@@ -3,28 +3,54 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStandardPaths>
+#include <stdexcept>
 
+#include "app/loaderwin.h"
 #include "app/menubar1.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "engine/mplayer.h"
+#include "engine/notation.h"
 #include "mainwindow/playchain.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/keys.h"
 
-using sonaro::Canvas;
 using sonaro::Control;
 using sonaro::Rgb;
 
 namespace {
 mainWin *theOne = nullptr;
 
-constexpr Rgb kNormalFace{0xFFFFFF}, kDisabledFace{0xFBFBFB};
-const char *const kToolButtons[] = {"BarBtn", "ChordBtn", "testBtn", "jollyRect", "pauseBtn"};
+std::vector<FeatureFactory> &factories() {
+    static std::vector<FeatureFactory> f;
+    return f;
+}
 }  // namespace
+
+void HandlerRegistry::put(const char *name, sonaro::Handler h) {
+    const QString n = QLatin1String(name);
+    if (controls_.contains(n)) throw std::logic_error("two handlers for " + std::string(name));
+    controls_.insert(n, std::move(h));
+}
+
+void HandlerRegistry::windowKeyDown(WindowKeyFn fn) {
+    if (windowKey_) throw std::logic_error("two handlers for the window's KeyDown");
+    windowKey_ = std::move(fn);
+}
+
+void HandlerRegistry::menu(const char *name, MenuFn fn) {
+    const QString n = QLatin1String(name);
+    if (menus_.contains(n)) throw std::logic_error("two handlers for " + std::string(name));
+    menus_.insert(n, std::move(fn));
+}
 
 mainWin *mainWin::instance() {
     if (!theOne) theOne = new mainWin();
@@ -35,10 +61,21 @@ bool mainWin::exists() {
     return theOne != nullptr;
 }
 
+void mainWin::addFeature(FeatureFactory factory) {
+    factories().push_back(std::move(factory));
+}
+
+bool mainWin::hasFeatures() {
+    return !factories().empty();
+}
+
 mainWin::mainWin() : player_(std::make_unique<mPlayer>()) {
     // Closing the window ends it; the next reference makes a new one.
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("mainWin"));
+    HandlerRegistry registry(handlers_, menuHandlers_, windowKey_);
+    registerOwnHandlers(registry);
+    for (const FeatureFactory &make : factories()) features_.push_back(make(*this, registry));
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -47,6 +84,7 @@ mainWin::mainWin() : player_(std::make_unique<mPlayer>()) {
     // The value labels show the sliders' values from the start, even when no later value differs.
     Label(26)->setText(QString::number(VolSlider()->value()));
     Label(1)->setText(QString::number(tempoSlider()->value()));
+    for (const auto &f : features_) f->opened();
 }
 
 mainWin::~mainWin() {
@@ -81,12 +119,6 @@ void mainWin::CreateControls() {
     _CreateControls1();
     _CreateControls2();
     _CreateControls3();
-    // The faces the tool buttons show until something paints another one.
-    faces_[canvas("testBtn")] = {kNormalFace, QStringLiteral("Test (X)")};
-    faces_[canvas("jollyRect")] = {kNormalFace, kExtraKeys()};
-    faces_[canvas("ChordBtn")] = {kDisabledFace, kChordZ()};
-    faces_[canvas("BarBtn")] = {kDisabledFace, kInsBar()};
-    faces_[canvas("pauseBtn")] = {kNormalFace, kInsPause()};
 }
 
 void mainWin::_CreateControls0() {
@@ -115,29 +147,52 @@ void mainWin::build(const std::vector<sonaro::ControlSpec> &specs) {
         if (c == QLatin1String("mPlayer")) {
             auto p = std::make_unique<sonaro::ObjectControl>("mPlayer");
             p->declareInteger(QStringLiteral("instrument"),
-                              [this](std::int32_t v) { player_->instrument = v; });
+                              [this](std::int32_t v) { player_->setInstrument(v); });
             return p;
         }
         return nullptr;
     };
-    if (handlers_.isEmpty()) handlers_ = handlerTable();
     unbound_ += sonaro::buildControls(*this, specs, handlers_, extra);
 }
 
-// Menu items are bound to the window's handlers by name once the menu commands exist.
+// Menu items reach the window's handlers by name (runMenuHandler); nothing to bind ahead.
 void mainWin::AddMenuHandlers() {}
+
+bool mainWin::runMenuHandler(const QString &handlerName, int index) {
+    const auto it = menuHandlers_.constFind(handlerName);
+    return it != menuHandlers_.constEnd() && (*it)(index);
+}
+
+void mainWin::registerOwnHandlers(HandlerRegistry &r) {
+    // After a resize the score field goes back to its width, so that it lays out its text again.
+    r.plain("TimerResize_Action", [this](Control &) { EditField1()->setWidth(editW); });
+}
+
+void mainWin::setPlayState(PlayState s) {
+    const bool changed = s != playState_;
+    playState_ = s;
+    if (sonaro::BevelButton *b = PlayBtn())
+        b->setIcon(s == PlayState::Stepping ? tidbits::btnStop : tidbits::btnStart);
+    if (changed) emit playStateChanged(s);
+}
 
 void mainWin::closeEvent(QCloseEvent *e) {
     // Playback (a whole song, or a debugger step) is inside a handler further down the stack:
-    // stop it at the end of its row and close once it has given the window back.
-    if (chain_ && chain_->busy()) {
-        closeAfterPlay_ = true;
-        chain_->requestStop();
+    // it is asked to stop, and the window closes once playback has given it back.
+    if (chain_ && chain_->closeWhenIdle()) {
         e->ignore();
         return;
     }
-    if (chain_ && tidbits::playing && debugBox()->value()) chain_->stopDebugRun();
     sonaro::Window::closeEvent(e);
+}
+
+void mainWin::keyPressEvent(QKeyEvent *e) {
+    const QString k = sonaro::keyString(*e);
+    if (windowKey_ && !k.isEmpty() && windowKey_(k)) {
+        e->accept();
+        return;
+    }
+    sonaro::Window::keyPressEvent(e);
 }
 
 bool mainWin::checkStart() {
@@ -148,6 +203,15 @@ void mainWin::doPlay() {
 }
 void mainWin::textColoring() {
     chain_->engine().textColoring();
+}
+void mainWin::doColoring() {
+    LoaderWin *notice = LoaderWin::instance(this);
+    notice->StaticText1()->setText(kReapplyClr());
+    notice->show();
+    notice->refresh();
+    textColoring();
+    setNoteBarResult();
+    notice->close();
 }
 void mainWin::setNoteBarResult() {
     chain_->engine().setNoteBarResult();
@@ -237,6 +301,42 @@ void mainWin::showSheet(const QString &message, const QString &explanation, int 
     sonaro::dialogs().message(this, spec);
 }
 
+void mainWin::showNotice(const QString &text) {
+    if (!notice_) {
+        notice_ = new QFrame(content());
+        notice_->setObjectName(QStringLiteral("noticeBar"));
+        notice_->setAutoFillBackground(true);
+        QPalette pal = notice_->palette();
+        pal.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC0));
+        pal.setColor(QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::ButtonText, Qt::black);
+        notice_->setPalette(pal);
+        notice_->setFrameShape(QFrame::Box);
+        auto *row = new QHBoxLayout(notice_);
+        row->setContentsMargins(6, 2, 2, 2);
+        auto *label = new QLabel(notice_);
+        label->setObjectName(QStringLiteral("noticeText"));
+        label->setFont(sonaro::fonts::smallSystemFont());
+        label->setWordWrap(true);
+        auto *close = new QToolButton(notice_);
+        close->setObjectName(QStringLiteral("noticeClose"));
+        close->setText(QStringLiteral("\u00D7"));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, notice_, &QWidget::hide);
+        row->addWidget(label, 1);
+        row->addWidget(close);
+    }
+    notice_->findChild<QLabel *>(QStringLiteral("noticeText"))->setText(text);
+    notice_->setGeometry(0, 0, content()->width(), 34);
+    notice_->raise();
+    notice_->show();
+}
+
+QString mainWin::noticeText() const {
+    if (!notice_ || notice_->isHidden()) return {};
+    return notice_->findChild<QLabel *>(QStringLiteral("noticeText"))->text();
+}
+
 void mainWin::setHeadersVis(bool show) {
     for (int i : {0, 5, 14, 21, 22, 23}) Label(i)->setVisible(show);
     TitleFld()->setVisible(show);
@@ -275,7 +375,7 @@ void mainWin::setGrey(int key) {
 }
 
 void mainWin::dehighlighAll() {
-    if (!tidbits::playing) EditField1()->setSelLength(0);
+    if (!playing()) EditField1()->setSelLength(0);
     resetCan();
 }
 
@@ -289,243 +389,7 @@ void mainWin::setBtnCaptions() {
 
 void mainWin::addDrumKit(sonaro::PopupMenu *p) {
     p->addSeparator();
-    for (int k = 1; k <= 7; ++k) p->addRow(kDrumKit() + QString::number(k), QString::number(16384 + k));
+    for (int k = 1; k <= notation::kDrumKitCount; ++k)
+        p->addRow(kDrumKit() + QString::number(k), QString::number(notation::kFirstDrumKit + k - 1));
 }
 
-void mainWin::toggleClr(Canvas *c, Rgb fill, const QString &caption) {
-    faces_[c] = {fill, caption};
-    c->update();
-}
-
-Rgb mainWin::faceColor(const Canvas *c) const {
-    const auto it = faces_.find(c);
-    return it == faces_.end() ? Rgb{0xFFFFFF} : it->second.fill;
-}
-
-QString mainWin::faceCaption(const Canvas *c) const {
-    const auto it = faces_.find(c);
-    return it == faces_.end() ? QString() : it->second.caption;
-}
-
-void mainWin::drawFace(QPainter &g, const Control &c) {
-    const auto it = faces_.find(&c);
-    if (it == faces_.end()) return;
-    const Rgb fill = it->second.fill;
-    const int w = c.width(), h = c.height();
-    const bool raised = fill == kNormalFace || fill == kDisabledFace;
-    const QColor light(0xEE, 0xEE, 0xEE), dark(0x90, 0x90, 0x90);
-    g.fillRect(0, 0, w, 2, raised ? light : dark);
-    g.fillRect(0, 0, 2, h, raised ? light : dark);
-    g.setPen(raised ? dark : light);
-    g.drawLine(1, h - 2, w, h - 2);
-    g.drawLine(0, h - 1, w, h - 1);
-    g.drawLine(w - 1, 0, w - 1, h);
-    g.drawLine(w - 2, 1, w - 2, h - 2);
-    g.fillRect(2, 2, w - 4, h - 4, fill.toQColor());
-    const bool grey = fill == kDisabledFace || fill == Rgb{0xE6E6E6};
-    g.setPen(grey ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
-    const QFont f = sonaro::fonts::smallSystemFont();
-    g.setFont(f);
-    const QString caption = it->second.caption;
-    const int x = (w - QFontMetrics(f).horizontalAdvance(caption)) / 2;
-    g.drawText(x, raised ? 13 : 14, caption);
-}
-
-// ---- handlers ----
-
-sonaro::HandlerTable mainWin::handlerTable() {
-    sonaro::HandlerTable t;
-    const auto plain = [&t](const char *name, Control::Plain fn) {
-        t.insert(QLatin1String(name), std::move(fn));
-    };
-    const auto down = [&t](const char *name, Control::MouseDownFn fn) {
-        t.insert(QLatin1String(name), std::move(fn));
-    };
-    const auto up = [&t](const char *name, Control::MouseUpFn fn) {
-        t.insert(QLatin1String(name), std::move(fn));
-    };
-    const auto key = [&t](const char *name, Control::KeyDownFn fn) {
-        t.insert(QLatin1String(name), std::move(fn));
-    };
-    const auto paint = [&t](const char *name, Control::PaintFn fn) {
-        t.insert(QLatin1String(name), std::move(fn));
-    };
-    const auto nothing = [](Control &) {};
-    const auto letPass = [](Control &, int, int) { return false; };
-    const auto noUp = [](Control &, int, int) {};
-
-    // Opening: rows, first texts and pictures, once all controls exist.
-    plain("Label_Open", [](Control &c) {
-        auto &l = static_cast<sonaro::StaticText &>(c);
-        if (c.index() == 15) {
-            l.setTextColor(Rgb{0x1E00FD});
-            l.setText(QString());
-        } else if (c.index() == 16) {
-            l.setText(QString());
-        }
-    });
-    plain("BasePop_Open", [](Control &c) {
-        auto &p = static_cast<sonaro::PopupMenu &>(c);
-        p.addRow(kkCrot());
-        p.addRow(kkQuaver());
-    });
-    plain("instrumPop_Open", [this](Control &c) {
-        auto &p = static_cast<sonaro::PopupMenu &>(c);
-        const QStringList names = tidbits::instrList().split(QLatin1Char(','));
-        const QStringList programs = QString::fromLatin1(tidbits::kInstrPrograms).split(QLatin1Char(','));
-        for (qsizetype i = 0; i < names.size() && i < programs.size(); ++i) p.addRow(names[i], programs[i]);
-        addDrumKit(&p);
-    });
-    plain("PlayBtn_Open",
-          [](Control &c) { static_cast<sonaro::BevelButton &>(c).setIcon(tidbits::btnStart); });
-    plain("debugBox_Open", [](Control &c) {
-        if (tidbits::gItalian) c.setRect(QRect(c.left() - 10, c.top(), c.width() + 10, c.height()));
-    });
-    plain("targetBtn_Open", [](Control &c) {
-        if (c.index() == 1 && tidbits::gItalian) c.setLeft(c.left() - 4);
-    });
-    plain("TitleFld_Open", [this](Control &c) {
-        static_cast<sonaro::EditField &>(c).setText(QString());
-        textChanged = false;
-        setWindowModified(false);
-    });
-    plain("EditField1_Open", [this](Control &c) { editW = c.width(); });
-    plain("can_Open", [](Control &c) {
-        if (tidbits::pColor && c.index() == 33)
-            static_cast<sonaro::Rectangle &>(c).setFillColor(tidbits::theAclr);
-    });
-    plain("DebugMenu_Open", [](Control &c) {
-        auto &b = static_cast<sonaro::BevelButton &>(c);
-        b.addRow(kNormal());
-        b.addRow(kSlow());
-        b.addRow(kSlower());
-    });
-    plain("DebugMenu_Action", [](Control &c) {
-        auto &b = static_cast<sonaro::BevelButton &>(c);
-        b.setCaption(b.list(b.menuValue()));
-    });
-    // The range bracket shows in ring-tone mode only; the refusal of a score with Music-only
-    // notation comes with the mode rules.
-    plain("targetBtn_Action", [this](Control &) {
-        canvas("ringCanvas")->setVisible(targetBtn(1)->value());
-        setBtnCaptions();
-    });
-    plain("debugBox_Action", [this](Control &) { DebugMenu()->setEnabled(debugBox()->value()); });
-
-    // The start values write their labels whenever they change, so no placeholder stays.
-    plain("VolSlider_ValueChanged", [this](Control &) {
-        player_->velocity = VolSlider()->value();
-        Label(26)->setText(QString::number(VolSlider()->value()));
-    });
-    plain("tempoSlider_ValueChanged", [this](Control &) {
-        player_->tempo = tempoSlider()->value();
-        Label(1)->setText(QString::number(tempoSlider()->value()));
-    });
-
-    // Drawing.
-    paint("ringCanvas_Paint", [](Control &c, QPainter &g) {
-        const int w = c.width(), h = c.height(), arm = tidbits::gItalian ? 40 : 28;
-        g.setPen(QColor(0x1E, 0x00, 0xFD));
-        g.drawLine(0, 7, arm, 7);
-        g.drawLine(w - arm, 7, w, 7);
-        g.drawLine(0, 7, 0, h);
-        g.drawLine(w - 1, 7, w - 1, h);
-        const QFont f = sonaro::fonts::smallSystemFont();
-        g.setFont(f);
-        const QString t = kUsual();
-        g.drawText((w - QFontMetrics(f).horizontalAdvance(t)) / 2, 10, t);
-    });
-    for (const char *n :
-         {"testBtn_Paint", "jollyRect_Paint", "ChordBtn_Paint", "BarBtn_Paint", "pauseBtn_Paint"})
-        paint(n, [this](Control &c, QPainter &g) { drawFace(g, c); });
-
-    // Timers.
-    plain("TimerResize_Action", [this](Control &) { EditField1()->setWidth(editW); });
-    plain("TimerBtnEnable_Action", [this](Control &) {
-        if (targetBtn(1)->value()) {
-            canvas("BarBtn")->setEnabled(false);
-            canvas("ChordBtn")->setEnabled(false);
-        }
-        if (tidbits::playing) {
-            canvas("testBtn")->setEnabled(false);
-            canvas("jollyRect")->setEnabled(false);
-        }
-        const QString captions[] = {kInsBar(), kChordZ(), QStringLiteral("Test (X)"), kExtraKeys(),
-                                    kInsPause()};
-        for (int i = 0; i < 5; ++i) {
-            Canvas *b = canvas(kToolButtons[i]);
-            toggleClr(b, b->enabled() ? kNormalFace : kDisabledFace, captions[i]);
-        }
-    });
-
-    // Playback.
-    plain("PlayBtn_Action", [this](Control &) { chain_->playBtnAction(); });
-    // A close asked for while playback ran is carried out once it has given the window back.
-    const auto closeIfAsked = [this] {
-        if (closeAfterPlay_ && !chain_->busy())
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    };
-    plain("Timer4_Action", [this, closeIfAsked](Control &) {
-        chain_->timer4Action();
-        closeIfAsked();
-    });
-    plain("TimerDebug_Action", [this, closeIfAsked](Control &) {
-        chain_->timerDebugAction();
-        closeIfAsked();
-    });
-    plain("TimerResult_Action", [this](Control &) { setNoteBarResult(); });
-    plain("TimerForceRefr_Action", [this](Control &) {
-        EditField1()->setFocus();
-        EditField1()->viewport()->repaint();
-    });
-    const auto dehighlightFirst = [this](Control &, int, int) {
-        dehighlighAll();
-        return false;
-    };
-    for (const char *n : {"PlayBtn_MouseDown", "debugBox_MouseDown", "DebugMenu_MouseDown"})
-        down(n, dehighlightFirst);
-    // The least the score field needs for playing: the status line follows the caret, and Play
-    // is there whenever there is a score (the full enabling rule comes with note entry).
-    plain("EditField1_SelChange", [this](Control &) {
-        if (tidbits::playing) {
-            if (!debugBox()->value()) PlayBtn()->setEnabled(false);
-            return;
-        }
-        setNoteBarResult();
-        PlayBtn()->setEnabled(!scoreEmpty());
-    });
-    key("EditField1_KeyDown", [this](Control &, const QString &k) {
-        // While a song plays in one run every key is swallowed; the space bar plays, or stops a
-        // debugger run between two steps.
-        if (tidbits::playing && !debugBox()->value()) return true;
-        if (k != QLatin1String(" ")) return false;
-        if (PlayBtn()->icon() && PlayBtn()->icon() == tidbits::btnStop) {
-            chain_->stopDebugRun();
-            return true;
-        }
-        if (!EditField1()->text().isEmpty() && EditField1()->selLength() == 0 && checkStart()) doPlay();
-        return true;
-    });
-
-    // Bound now; their work comes with note entry, the key filter, the pop-ups and playback.
-    for (const char *n :
-         {"BasePop_Change",     "volPop_MouseExit",      "volPop_MouseEnter",   "volPop_Change",
-          "tempoPop_MouseExit", "tempoPop_MouseEnter",   "tempoPop_Change",     "instrPop_MouseEnter",
-          "instrPop_MouseExit", "instrPop_Change",       "instrumPop_Change",   "helperBox_Action",
-          "colorBtn_Action",    "EditField1_TextChange", "EditField1_GotFocus", "TitleFld_TextChange",
-          "TitleFld_SelChange", "Statics_MouseExit",     "Statics_MouseEnter",  "TimerTempo_Action",
-          "TimerChord_Action",  "TimerTest_Action",      "ChordBtn_MouseEnter"})
-        plain(n, nothing);
-    for (const char *n :
-         {"BasePop_MouseDown", "volPop_MouseDown", "tempoPop_MouseDown", "instrPop_MouseDown",
-          "VolSlider_MouseDown", "tempoSlider_MouseDown", "instrumPop_MouseDown", "targetBtn_MouseDown",
-          "helperBox_MouseDown", "EditField1_MouseDown", "TitleFld_MouseDown", "Statics_MouseDown",
-          "testBtn_MouseDown", "jollyRect_MouseDown", "ChordBtn_MouseDown", "BarBtn_MouseDown",
-          "pauseBtn_MouseDown", "can_MouseDown"})
-        down(n, letPass);
-    for (const char *n : {"Statics_MouseUp", "testBtn_MouseUp", "jollyRect_MouseUp", "ChordBtn_MouseUp",
-                          "BarBtn_MouseUp", "pauseBtn_MouseUp", "can_MouseUp"})
-        up(n, noUp);
-    key("TitleFld_KeyDown", [](Control &, const QString &) { return false; });
-    return t;
-}

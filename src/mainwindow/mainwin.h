@@ -3,18 +3,22 @@
 #pragma once
 
 #include <QString>
-#include <map>
 #include <memory>
 
+#include "app/menubar1.h"
 #include "mainwindow/layoutbuilder.h"
+#include "mainwindow/windowfeature.h"
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
 
 class mPlayer;
 class PlayChain;
-class QPainter;
 
-class mainWin : public sonaro::Window {
+// Whether a song is under way: played in one run, or stepped through in the debugger. Every
+// "may I edit, is it playing" question and the Play button's face read this one value.
+enum class PlayState { Idle, Playing, Stepping };
+
+class mainWin : public sonaro::Window, public MenuTarget {
     Q_OBJECT
   public:
     // The one main window, made on first reference.
@@ -22,6 +26,28 @@ class mainWin : public sonaro::Window {
     // Whether the main window exists now (without making it).
     static bool exists();
     ~mainWin() override;
+
+    // Features are wired in from above, once, before the first window is made; every main window
+    // made afterwards gets one of each.
+    static void addFeature(FeatureFactory factory);
+    static bool hasFeatures();
+    // The window's feature of a type, null when it was not wired in.
+    template <class F>
+    F *feature() const {
+        for (const auto &f : features_)
+            if (auto *p = dynamic_cast<F *>(f.get())) return p;
+        return nullptr;
+    }
+    // Runs a menu command's handler by its name ("_fileOpen_Action"); false when the window has none
+    // or the handler passed the command on.
+    bool runMenuHandler(const QString &handlerName, int index) override;
+    bool hasMenuHandler(const QString &handlerName) const { return menuHandlers_.contains(handlerName); }
+
+    // ---- play state ----
+    PlayState playState() const { return playState_; }
+    bool playing() const { return playState_ != PlayState::Idle; }
+    // Also gives the Play button its face: Stop while stepping, Play otherwise.
+    void setPlayState(PlayState s);
 
     // ---- controls, reached by name (and index) ----
     sonaro::StaticText *Label(int i) const { return findAs<sonaro::StaticText>(QStringLiteral("Label"), i); }
@@ -56,16 +82,16 @@ class mainWin : public sonaro::Window {
     PlayChain &playChain() const { return *chain_; }
 
     // ---- window properties shared with the other parts of the program ----
-    QString theContent, theFileName, document;
-    bool textChanged = false, saving = false, saveAsText = false;
-    int saveFormat = 0, sizeInUse = 12, whichNote = 0;
-    bool objEntered = false, blockMouseUp = false, blackClr = false, titleSelected = false, isZeta = false;
-    bool volDefaultModify = false, tempoDefaultModify = false, instrDefaultModify = false;
-    int editW = 0, previousVol = 0, previousTempo = 0, prevInstr = 0, previousInstr = 0;
+    int sizeInUse = 12;
+    int editW = 0;  // the score field's width, kept for the relayout after a resize
 
     // ---- helpers other parts call ----
     void enableDisable(bool enable);
     void showSheet(const QString &message, const QString &explanation, int icon);
+    // A notice that must not hold the window up: a bar across the top of the window, closed by
+    // its button. A later notice replaces the text.
+    void showNotice(const QString &text);
+    QString noticeText() const;
     void setHeadersVis(bool show);
     void closeTutorial();
     QString findAudacity();
@@ -78,15 +104,12 @@ class mainWin : public sonaro::Window {
     bool checkStart();
     void doPlay();
     void textColoring();
+    // Recolours the score's tags and refreshes the status line behind the busy notice.
+    void doColoring();
     void setNoteBarResult();
     void ringMsg();
     static int setTempo(int tempo);
     static int setDebugPeriod(int menuValue);
-    // Paints a tool button's face; the face is kept, so any later repaint shows the same face.
-    void toggleClr(sonaro::Canvas *c, sonaro::Rgb fill, const QString &caption);
-    // The fill of a tool button's face (its state, as the pixel at (8, 8) shows it).
-    sonaro::Rgb faceColor(const sonaro::Canvas *c) const;
-    QString faceCaption(const sonaro::Canvas *c) const;
     bool scoreEmpty() const;
 
     // ---- texts of the window (key "mainWin." and the name, English default) ----
@@ -107,6 +130,7 @@ class mainWin : public sonaro::Window {
     static QString kDebugger();
     static QString kDebugTag();
     static QString kToStop();
+    static QString kReapplyClr();
     static QString kUsual();
     static QString kSetHere();
     static QString kStartTempo();
@@ -144,9 +168,14 @@ class mainWin : public sonaro::Window {
     // Binding names that could not be made when the window was built (empty when all were).
     const QStringList &unboundNames() const { return unbound_; }
 
+  signals:
+    void playStateChanged(PlayState state);
+
   protected:
     void resized() override;
     void closeEvent(QCloseEvent *e) override;
+    // Keys that no control took: the window's own KeyDown handler, when a feature gave one.
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     mainWin();
@@ -158,17 +187,15 @@ class mainWin : public sonaro::Window {
     void _CreateControls3();
     void build(const std::vector<sonaro::ControlSpec> &specs);
     void AddMenuHandlers();
-    sonaro::HandlerTable handlerTable();
-    void drawFace(QPainter &g, const sonaro::Control &c);
+    void registerOwnHandlers(HandlerRegistry &r);
 
     std::unique_ptr<mPlayer> player_;
     std::unique_ptr<PlayChain> chain_;
-    bool closeAfterPlay_ = false;
-    struct Face {
-        sonaro::Rgb fill;
-        QString caption;
-    };
-    std::map<const sonaro::Control *, Face> faces_;
+    class QFrame *notice_ = nullptr;
+    PlayState playState_ = PlayState::Idle;
     QStringList unbound_;
     sonaro::HandlerTable handlers_;
+    QHash<QString, HandlerRegistry::MenuFn> menuHandlers_;
+    HandlerRegistry::WindowKeyFn windowKey_;
+    std::vector<std::unique_ptr<WindowFeature>> features_;
 };

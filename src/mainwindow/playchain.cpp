@@ -1,13 +1,14 @@
 #include "mainwindow/playchain.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
 
+#include "app/loaderwin.h"
 #include "app/tidbits.h"
+#include "engine/notation.h"
 #include "mainwindow/mainwin.h"
 #include "platform/noteplayer.h"
 #include "platform/synth.h"
@@ -49,17 +50,12 @@ class PlayChain::Host : public PlayHost {
 
 PlayChain::PlayChain(mainWin &w)
     : w_(w), field_(w.EditField1()), engine_(*this), debug_(*this, engine_, w.thePlayer()) {
-    // Why nothing can be heard is told once, on the window, without holding anything up.
+    // Why nothing can be heard is told once, on stderr and in a bar on the window that holds
+    // nothing up and can be dismissed.
     QPointer<mainWin> window(&w_);
     sonaro::Synth::setSharedNoSoundNotice([window](const std::string &why) {
         std::fprintf(stderr, "%s\n", why.c_str());
-        if (!window) return;
-        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Sonaro"),
-                                    QStringLiteral("Sonaro cannot make sound on this computer."),
-                                    QMessageBox::Ok, window);
-        box->setInformativeText(QString::fromStdString(why));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        if (window) window->showNotice(QString::fromStdString(why));
     });
     // The synthesizer loads its SoundFont once the window is up, so that neither the start nor
     // the first Play waits for it.
@@ -75,62 +71,86 @@ void PlayChain::setDevice(PlayHost *device) {
 }
 
 PlayHost &PlayChain::device() {
-    if (device_) return *device_;
-    if (!sound_) sound_ = std::make_unique<Sound>();
-    return sound_->host;
+    PlayHost *d = device_;
+    if (!d) {
+        if (!sound_) sound_ = std::make_unique<Sound>();
+        d = &sound_->host;
+    }
+    // The window's player control sounds on the same notes as its songs (a piano key until release).
+    if (attached_ != d) {
+        attached_ = d;
+        w_.thePlayer().attachNotes(&d->notes());
+    }
+    return *d;
 }
 
 void PlayChain::doPlay() {
     if (busy()) return;  // a song, or a debugger step, is still on its way out
     w_.dehighlighAll();
-    tidbits::playing = true;
+    // The tokens of a debugger run are taken once the score has been cleaned up (DebugRun::begin).
+    if (debugMode() && field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);
+    setPlaying(true);
     debug_.songArray.clear();
-    if (debugMode()) {
-        // The tokens are taken once the score has been cleaned up (see DebugRun::begin).
-        if (field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);
-        w_.PlayBtn()->setIcon(tidbits::btnStop);
-    }
+    // A song played in one run shows no caret position while it plays.
+    engine_.setNoteBarResult();
     w_.EditField1()->setFocus();
     w_.enableDisable(false);
     QApplication::processEvents();
-    w_.saving = false;
-    preSet();
+    preSet(false);
 }
 
-PresetResult PlayChain::preSet() {
-    const PresetResult r = engine_.preSet(w_.saving);
+PresetResult PlayChain::preSet(bool saving) {
+    const PresetResult r = engine_.preSet(saving);
+    // No busy notice outlives the start of a song, whichever way preparation ended.
+    LoaderWin::closeIfOpen();
     if (r == PresetResult::Refused) {
         // A refusal gives the window back whole: the Play button shows Play again.
         if (debugMode()) showPlayPicture();
         return r;
     }
-    w_.theContent = q(engine_.theContent);
+    theContent_ = q(engine_.theContent);
     return r;
+}
+
+bool PlayChain::closeWhenIdle() {
+    if (busy()) {
+        closeAfterPlay_ = true;
+        requestStop();
+        return true;
+    }
+    if (w_.playState() == PlayState::Stepping) stopDebugRun();
+    return false;
+}
+
+void PlayChain::closeIfAsked() {
+    if (closeAfterPlay_ && !busy())
+        QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
 }
 
 void PlayChain::timer4Action() {
     // Nothing may escape into the event loop: whatever goes wrong, the notes stop (playTone has
     // silenced them), the window comes back and the user is told.
     try {
-        setValues(s8(w_.theContent));
+        setValues(s8(theContent_));
     } catch (const std::exception &e) {
         w_.timer("TimerDebug")->setMode(0);
-        if (tidbits::playing) {
+        if (w_.playing()) {
             setPlaying(false);
             enableDisable(true);
         }
         showPlayPicture();
         showSheet(e.what(), "", 1);
     }
+    closeIfAsked();
 }
 
 void PlayChain::setValues(const std::string &songText) {
-    w_.theContent.clear();
+    theContent_.clear();
     mPlayer &p = w_.thePlayer();
-    p.instrument = 16391;
+    p.instrument = notation::kLastDrumKit;
     p.velocity = volSliderValue();
     auto *pop = w_.popup("instrumPop");
-    p.instrument = pop->rowTag(pop->currentIndex()).toInt();
+    p.instrument = pop->rowTag(pop->currentIndex()).toInt();  // playTone sends it with the first note
 
     device().resetCancel();
     if (!p.setRingToneText(songText, this)) {
@@ -162,7 +182,7 @@ void PlayChain::setValues(const std::string &songText) {
 }
 
 void PlayChain::playBtnAction() {
-    if (w_.PlayBtn()->icon() && w_.PlayBtn()->icon() == tidbits::btnStop) {
+    if (w_.playState() == PlayState::Stepping) {
         stopDebugRun();
         return;
     }
@@ -187,7 +207,8 @@ void PlayChain::timerDebugAction() {
     Host host(*this, device());
     debug_.step(host);
     stepping_ = false;
-    if (stopRequested_ && tidbits::playing) stopDebugRun();
+    if (stopRequested_ && w_.playing()) stopDebugRun();
+    closeIfAsked();
 }
 
 // ---- the window as the engine sees it ----
@@ -199,10 +220,10 @@ bool PlayChain::debugMode() const {
     return w_.debugBox()->value();
 }
 bool PlayChain::playing() const {
-    return tidbits::playing;
+    return w_.playing();
 }
 void PlayChain::setPlaying(bool on) {
-    tidbits::playing = on;
+    w_.setPlayState(!on ? PlayState::Idle : debugMode() ? PlayState::Stepping : PlayState::Playing);
 }
 bool PlayChain::forceHighlight() const {
     return tidbits::pForceHighligh;
@@ -253,8 +274,10 @@ void PlayChain::enableDisable(bool enable) {
 void PlayChain::dehighlighAll() {
     w_.dehighlighAll();
 }
+// The engine shows the Play picture as a run ends; the face follows the play state, so the run is
+// over for the window too.
 void PlayChain::showPlayPicture() {
-    w_.PlayBtn()->setIcon(tidbits::btnStart);
+    w_.setPlayState(PlayState::Idle);
 }
 void PlayChain::startTimer4() {
     w_.timer("Timer4")->setMode(1);

@@ -30,7 +30,10 @@ class PlayChain : public ScoreWindow, private ParseHost {
 
     bool checkStart() { return engine_.checkStart(); }
     void doPlay();
-    PresetResult preSet();
+    // Cleans the score and builds its song text (playing: then starts Timer4; saving: only the text).
+    PresetResult preSet(bool saving);
+    // The song text the last preSet built.
+    const QString &theContent() const { return theContent_; }
     void setValues(const std::string &songText);
     // The Play button: Stop while it shows the stop picture, else Play.
     void playBtnAction();
@@ -43,6 +46,9 @@ class PlayChain : public ScoreWindow, private ParseHost {
     // Asks a song played in one run to stop at the end of its row, as Esc does; a debugger step
     // is cut short and the run ends.
     void requestStop() { stopRequested_ = true; }
+    // A close of the window while a song plays: playback is asked to stop and the window closes
+    // once it is back (true: the close must wait). A debugger run between two steps just ends.
+    bool closeWhenIdle();
 
     // ---- the window as the engine sees it ----
     ScoreField &scoreField() override { return field_; }
@@ -86,6 +92,7 @@ class PlayChain : public ScoreWindow, private ParseHost {
     void errorParsing(const std::string &member, int token) override;
 
     PlayHost &device();
+    void closeIfAsked();
 
     mainWin &w_;
     QtScoreField field_;
@@ -94,5 +101,7 @@ class PlayChain : public ScoreWindow, private ParseHost {
     struct Sound;
     std::unique_ptr<Sound> sound_;  // the real note players, made on first use
     PlayHost *device_ = nullptr;
-    bool running_ = false, stepping_ = false, stopRequested_ = false;
+    PlayHost *attached_ = nullptr;  // whose notes thePlayer sounds on
+    bool running_ = false, stepping_ = false, stopRequested_ = false, closeAfterPlay_ = false;
+    QString theContent_;
 };

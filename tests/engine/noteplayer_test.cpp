@@ -27,9 +27,7 @@ TEST(NotePlayer, KeysSoundUntilReleasedOnTheSongVoice) {
     mPlayer p;
     RecordingSink sink;
     p.attachNotes(&sink);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"instrument 1"}))
-        << "attaching sends the instrument in force";
-    sink.calls.clear();
+    EXPECT_TRUE(sink.calls.empty()) << "attaching alone sends nothing";
 
     p.PlayNote(60, 100);
     p.PlayNote(64, 200);  // held to 127
@@ -39,7 +37,8 @@ TEST(NotePlayer, KeysSoundUntilReleasedOnTheSongVoice) {
     p.PlayNote(0, 100);
     p.PlayNote(128, 100);
     p.PlayNote(-3, 0);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"on 60 v100", "on 64 v127", "off 60", "off 64"}));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"instrument 1", "on 60 v100", "on 64 v127", "off 60", "off 64"}))
+        << "the first note carries the instrument in force";
 }
 
 TEST(NotePlayer, InstrumentIsKeptAndSent) {
@@ -54,7 +53,7 @@ TEST(NotePlayer, InstrumentIsKeptAndSent) {
     p.setInstrument(16385);
     p.instrument = 7;  // the field still written by the window
     EXPECT_EQ(p.Instrument(), 7);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"instrument 41", "instrument 16385"}));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"instrument 16385"}));
 }
 
 TEST(NotePlayer, NothingSoundsWithoutASink) {
@@ -64,7 +63,7 @@ TEST(NotePlayer, NothingSoundsWithoutASink) {
     p.attachNotes(nullptr);
     p.PlayNote(60, 100);
     p.setInstrument(5);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"instrument 1"}));
+    EXPECT_TRUE(sink.calls.empty());
     EXPECT_EQ(p.Instrument(), 5);
 }
 

@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
+#include <stdexcept>
 
 #include "app/tidbits.h"
+#include "documents/songdocument.h"
+#include "editing/toolbuttons.h"
+#include "shell/app.h"
 #include "engine/mplayer.h"
-#include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 using sonaro::Control;
 using sonaro::Rgb;
@@ -21,7 +26,7 @@ namespace {
 class MainWinTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        tidbits::pHeader = tidbits::pColor = tidbits::theLiteral = tidbits::playing = false;
+        tidbits::pHeader = tidbits::pColor = tidbits::theLiteral = false;
         w = mainWin::instance();
     }
     void TearDown() override {
@@ -315,15 +320,17 @@ TEST_F(MainWinTest, ShowSheetAsksTheDialogServiceOnTheMainWindow) {
 TEST_F(MainWinTest, ToolButtonFacesSurviveARepaint) {
     showWindow();
     sonaro::Canvas *chord = w->canvas("ChordBtn");
-    w->toggleClr(chord, Rgb{0xE1FFCC}, mainWin::kChordsOn());
+    ToolButtons *tools = w->feature<ToolButtons>();
+    ASSERT_NE(tools, nullptr);
+    tools->toggleClr(chord, Rgb{0xE1FFCC}, mainWin::kChordsOn());
     chord->repaint();
     const QImage shot = chord->grab().toImage();
-    EXPECT_EQ(w->faceColor(chord), Rgb{0xE1FFCC});
+    EXPECT_EQ(tools->faceColor(chord), Rgb{0xE1FFCC});
     EXPECT_EQ(Rgb::from(shot.pixelColor(8, 8)), Rgb{0xE1FFCC});
     // The timer paints the face that matches the enabled state; a later repaint keeps it.
     w->canvas("BarBtn")->setEnabled(true);
     w->setBtnCaptions();
-    QTRY_COMPARE(w->faceColor(w->canvas("BarBtn")), Rgb{0xFFFFFF});
+    QTRY_COMPARE(tools->faceColor(w->canvas("BarBtn")), Rgb{0xFFFFFF});
     w->canvas("BarBtn")->repaint();
     EXPECT_EQ(Rgb::from(w->canvas("BarBtn")->grab().toImage().pixelColor(8, 8)), Rgb{0xFFFFFF});
 }
@@ -407,6 +414,65 @@ TEST_F(MainWinTest, ResetCanGivesRestColoursWithTheCentralAColour) {
     tidbits::pColor = false;
     w->resetCan();
     EXPECT_EQ(w->can(33)->fillColor(), Rgb{0xFFFFFF});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWinTest, ANewSongInMusicModeOffersOnlyTheToolsAnEmptyScoreAllows) {
+    tidbits::pStartup = true;
+    App::setUpNewWindow(*w);
+    showWindow();
+    ASSERT_TRUE(w->targetBtn(0)->value());
+    EXPECT_FALSE(w->canvas("ChordBtn")->enabled());
+    EXPECT_FALSE(w->canvas("BarBtn")->enabled());
+    EXPECT_FALSE(w->PlayBtn()->isEnabled());
+    EXPECT_FALSE(w->popup("BasePop")->enabled()) << "the base note is chosen in ring-tone mode only";
+    ToolButtons *tools = w->feature<ToolButtons>();
+    QTRY_COMPARE(tools->faceColor(w->canvas("ChordBtn")), ToolButtons::kDisabledFace);
+    EXPECT_EQ(tools->faceColor(w->canvas("BarBtn")), ToolButtons::kDisabledFace);
+    EXPECT_EQ(tools->faceColor(w->canvas("pauseBtn")), ToolButtons::kNormalFace);
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->EditField1()));
+}
+
+TEST_F(MainWinTest, TheTitleShowsTheSongAndTheModifiedMarkFollowsUnsavedWork) {
+    App::setUpNewWindow(*w);
+    SongDocument *doc = w->feature<SongDocument>();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(w->isWindowModified());
+    doc->setTextChanged(true);
+    EXPECT_TRUE(doc->textChanged());
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_TRUE(w->windowTitle().contains(tidbits::kUntitled()));
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("[*]"))) << "so that Qt draws the mark";
+    doc->setTextChanged(false);
+    EXPECT_FALSE(w->isWindowModified());
+}
+
+TEST_F(MainWinTest, ANoticeHoldsNothingUpAndCanBeDismissed) {
+    showWindow();
+    w->showNotice(QStringLiteral("Sonaro cannot make sound on this computer: no device"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w->noticeText().contains(QStringLiteral("no device")));
+    auto *close = w->findChild<QToolButton *>(QStringLiteral("noticeClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(w->noticeText(), QString());
+}
+
+TEST(HandlerRegistry, TwoFeaturesCannotClaimOneHandler) {
+    sonaro::HandlerTable controls;
+    QHash<QString, HandlerRegistry::MenuFn> menus;
+    HandlerRegistry::WindowKeyFn key;
+    HandlerRegistry r(controls, menus, key);
+    r.plain("PlayBtn_Action", [](Control &) {});
+    EXPECT_THROW(r.plain("PlayBtn_Action", [](Control &) {}), std::logic_error);
+    r.menu("_fileOpen_Action", [](int) { return true; });
+    EXPECT_THROW(r.menu("_fileOpen_Action", [](int) { return true; }), std::logic_error);
+    r.windowKeyDown([](const QString &) { return false; });
+    EXPECT_THROW(r.windowKeyDown([](const QString &) { return false; }), std::logic_error);
 }
 
 }  // namespace

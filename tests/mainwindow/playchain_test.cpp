@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -12,11 +14,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/loaderwin.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "engine/textutil.h"
 #include "mainwindow/mainwin.h"
-#include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ struct Device : PlayHost, NoteSink {
 class PlayFromWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        tidbits::playing = tidbits::pInsert = tidbits::pForceHighligh = false;
+        tidbits::pInsert = tidbits::pForceHighligh = false;
         tidbits::btnStart = theStartBtn();
         tidbits::btnStop = theStop();
         w = mainWin::instance();
@@ -92,7 +95,7 @@ class PlayFromWindow : public ::testing::Test {
     }
     QString selected() const { return w->EditField1()->selText(); }
     void expectIdle() {
-        EXPECT_FALSE(tidbits::playing);
+        EXPECT_EQ(w->playState(), PlayState::Idle);
         EXPECT_TRUE(w->EditField1()->isEnabled());
         EXPECT_TRUE(w->VolSlider()->isEnabled()) << "window unlocked";
         EXPECT_EQ(w->PlayBtn()->icon(), tidbits::btnStart);
@@ -108,7 +111,7 @@ TEST_F(PlayFromWindow, TypedScoreReachesTheSinkWithItsTimesVelocitiesAndInstrume
     w->tempoSlider()->setValue(120);
     type("4C,v+20v8D,i41i4E*4G,p,t+60t4A");
     clickPlay();
-    EXPECT_TRUE(tidbits::playing);
+    EXPECT_TRUE(w->playing());
     EXPECT_FALSE(w->VolSlider()->isEnabled()) << "locked while it plays";
     ASSERT_TRUE(fireTimer4());
     EXPECT_EQ(device.events, (std::vector<std::string>{
@@ -209,7 +212,7 @@ TEST_F(PlayFromWindow, DebuggerStepsThroughWithSelectionGreyKeysAndStops) {
     EXPECT_EQ(selected(), "4G");
     ASSERT_TRUE(tickDebugger());
     EXPECT_EQ(selected(), "4G");
-    EXPECT_TRUE(tidbits::playing);
+    EXPECT_TRUE(w->playing());
     ASSERT_TRUE(tickDebugger());  // the tick after the last token
     EXPECT_EQ(w->timer("TimerDebug")->mode(), 0);
     expectIdle();
@@ -339,7 +342,7 @@ TEST_F(PlayFromWindow, ClosingTheWindowWhileASongPlaysStopsItFirst) {
     ASSERT_TRUE(fireTimer4());
     EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72"}))
         << "the row plays out, then playback stops";
-    EXPECT_FALSE(tidbits::playing);
+    EXPECT_EQ(w->playState(), PlayState::Idle);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "and then the window closes";
@@ -373,6 +376,92 @@ TEST_F(PlayFromWindow, StopAndPlayDuringADebuggerStepEndTheRunCleanly) {
     ASSERT_TRUE(fireTimer4());
     EXPECT_EQ(w->playChain().debugRun().whichNote, 1);
     EXPECT_EQ(selected(), "4C");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, SpaceBarStopsADebuggerRunOnceTheScoreFieldIsLocked) {
+    w->debugBox()->setValue(true);
+    type("4C,4D,4E");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_TRUE(tickDebugger());
+    ASSERT_EQ(w->playState(), PlayState::Stepping);
+    // The score field takes no keys during the run: the space bar reaches the window itself.
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target == w->EditField1() || !target->isEnabled()) target = w;
+    QTest::keyClick(target, Qt::Key_Space);
+    EXPECT_EQ(w->timer("TimerDebug")->mode(), 0);
+    expectIdle();
+}
+
+TEST_F(PlayFromWindow, StatusLineIsEmptyWhileASongPlaysInOneRun) {
+    type("4C,4D,4E");
+    w->setNoteBarResult();
+    ASSERT_EQ(w->ResultFld()->text(), "Note: 3");
+    w->EditField1()->setSelStart(0);
+    QString whilePlaying = QStringLiteral("unset");
+    device.onWait = [&] { whilePlaying = w->ResultFld()->text(); };
+    clickPlay();
+    EXPECT_EQ(w->ResultFld()->text(), "") << "as soon as Play was pressed";
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(whilePlaying, "");
+}
+
+TEST_F(PlayFromWindow, ColourButtonRecoloursTheTagsBehindANoticeThatCloses) {
+    type("4C,v+10v4D,i41i4E");
+    w->EditField1()->setSelStart(0);  // the selection change enables the colour button
+    w->playChain().scoreField().applyColors({});
+    ASSERT_TRUE(w->colorBtn()->isEnabled());
+    QTest::mouseClick(w->colorBtn(), Qt::LeftButton);
+    EXPECT_FALSE(LoaderWin::isOpen()) << "the notice is gone once the colours are back";
+    // The volume tag of token 2 is red again, as Play would colour it.
+    uint32_t colour = 0;
+    for (const QTextEdit::ExtraSelection &sel : w->EditField1()->extraSelections())
+        if (4 >= sel.cursor.selectionStart() && 4 < sel.cursor.selectionEnd())
+            colour = sel.format.foreground().color().rgb() & 0xFFFFFF;
+    EXPECT_EQ(colour, 0xFF2828u);
+    EXPECT_EQ(w->ResultFld()->text(), "Note: 1") << "and the status line is brought up to date";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, MenusFollowThePlayStateWithoutBeingOpened) {
+    type("4C,4D");
+    w->EditField1()->setSelStart(0);
+    QAction *find = w->menuBar()->findChild<QAction *>(QStringLiteral("editFind"));
+    ASSERT_NE(find, nullptr);
+    bool enabledWhilePlaying = true;
+    device.onWait = [&] { enabledWhilePlaying = find->isEnabled(); };
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_FALSE(enabledWhilePlaying);
+    EXPECT_TRUE(find->isEnabled()) << "back once the song has ended";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayFromWindow, ThePlayerControlSoundsANoteUntilItIsEnded) {
+    // Whatever sounds first (a song, a key) attaches the player to the window's notes.
+    type("4C");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    device.events.clear();
+    device.start = device.clock;
+    mPlayer &p = w->thePlayer();
+    p.setInstrument(41);
+    p.PlayNote(69, 90);
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 41", "0 on 69 90"})) << "and it keeps sounding";
+    p.PlayNote(69, 0);
+    EXPECT_EQ(device.events.back(), "0 off 69");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/dialogs.h"
+#include "support/scripteddialogs.h"
 #include "platform/texts.h"
 
 using namespace sonaro;
@@ -87,7 +87,7 @@ TEST(TextTables, BuiltInEnglishTableNamesTheLinuxModifierKeys) {
 #include <QTest>
 #include <QWidget>
 
-#include "platform/fakekeyboard.h"
+#include "support/fakekeyboard.h"
 #include "platform/keyboardstate.h"
 
 namespace {

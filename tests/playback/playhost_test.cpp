@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/mplayer.h"
-#include "platform/fakekeyboard.h"
+#include "support/fakekeyboard.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
 
