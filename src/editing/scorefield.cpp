@@ -56,6 +56,8 @@ void ScoreFieldEvents::afterTextChange() {
 
 void ScoreFieldEvents::updateTools() {
     sonaro::EditField *field = w_.EditField1();
+    // The size in use wins over any other change of the field's size.
+    if (field->textSize() != w_.sizeInUse) field->setTextSize(w_.sizeInUse);
     if (w_.playing()) {
         w_.canvas("ChordBtn")->setEnabled(false);
         w_.canvas("BarBtn")->setEnabled(false);

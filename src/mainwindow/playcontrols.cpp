@@ -26,6 +26,8 @@ PlayControls::PlayControls(mainWin &w, HandlerRegistry &r) : w_(w) {
         b.addRow(mainWin::kNormal());
         b.addRow(mainWin::kSlow());
         b.addRow(mainWin::kSlower());
+        // The Italian captions are longer: they start nearer the button's edge.
+        if (tidbits::gItalian) b.setCaptionDelta(2);
     });
     r.plain("DebugMenu_Action", [](Control &c) {
         auto &b = static_cast<sonaro::BevelButton &>(c);

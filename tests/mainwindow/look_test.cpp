@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -140,6 +142,38 @@ TEST_F(Look, AtTwoDevicePixelsToThePixelThePicturesShowTheirDoubleDrawing) {
         }
     EXPECT_GT(inked, 200);
     EXPECT_EQ(same, inked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpeedButton, ItsCaptionStartsFourPixelsInAndTwoInItalian) {
+    for (const char *lang : {"en", "it"}) {
+        sonaro::texts::setLanguage(lang);
+        tidbits::gItalian = tidbits::italianInUse();
+        mainWin *w = mainWin::instance();
+        const int inset = tidbits::gItalian ? 2 : 4;
+        EXPECT_EQ(w->DebugMenu()->captionDelta(), inset) << lang;
+        EXPECT_EQ(w->DebugMenu()->captionRect().left(), inset) << lang;
+        delete w;
+    }
+    sonaro::texts::setLanguage("");
+    tidbits::gItalian = false;
+}
+
+TEST(ScoreSize, TheScoreIsShownAtTheSizeInUseAfterEachCaretMove) {
+    mainWin *w = mainWin::instance();
+    sonaro::EditField *f = w->EditField1();
+    w->sizeInUse = 12;
+    f->setText("C5,D5,E5");
+    f->setSelStart(3);  // a caret move
+    EXPECT_EQ(f->textSize(), 12);
+    EXPECT_EQ(QFontInfo(f->document()->defaultFont()).pixelSize(), 12);
+    f->setTextSize(9);  // changed by other means: the next caret move puts it back
+    f->setSelStart(6);
+    EXPECT_EQ(f->textSize(), 12);
+    delete w;
 }
 
 }  // namespace

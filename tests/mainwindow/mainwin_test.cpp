@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <stdexcept>
 
+#include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "editing/toolbuttons.h"
@@ -280,18 +281,21 @@ TEST_F(MainWinTest, EnableDisableGivesTheTableOfEnabledControlsAndTheStopHint) {
 }
 
 TEST_F(MainWinTest, UnlockingShowsTheEnabledTagIconsOnlyWithACommaInMusicMode) {
+    ASSERT_NE(speakerOffDisabled(), nullptr);
+    ASSERT_NE(speakerOff(), nullptr);
     w->targetBtn(0)->setValue(true);
     w->EditField1()->setText("C5");
     w->enableDisable(true);
-    const sonaro::Picture *disabledSpeaker = w->canvas("Canvas2")->backdrop();
-    EXPECT_EQ(w->canvas("Canvas3")->backdrop(), w->canvas("Canvas3")->backdrop());
+    EXPECT_EQ(w->canvas("Canvas2")->backdrop(), speakerOffDisabled());
+    EXPECT_EQ(w->canvas("Canvas8")->backdrop(), metroDisabled());
+    EXPECT_EQ(w->canvas("Canvas9")->backdrop(), keybrdDisabled());
     w->EditField1()->setText("C5,D5");
     w->enableDisable(false);
-    EXPECT_EQ(w->canvas("Canvas2")->backdrop(), disabledSpeaker);
+    EXPECT_EQ(w->canvas("Canvas2")->backdrop(), speakerOffDisabled());
     w->enableDisable(true);
-    if (disabledSpeaker) {
-        EXPECT_NE(w->canvas("Canvas2")->backdrop(), disabledSpeaker);
-    }
+    EXPECT_EQ(w->canvas("Canvas2")->backdrop(), speakerOff());
+    EXPECT_EQ(w->canvas("Canvas8")->backdrop(), metro());
+    EXPECT_EQ(w->canvas("Canvas9")->backdrop(), keybrd());
 }
 
 TEST_F(MainWinTest, DebuggerModeKeepsTheHintAndFollowsTheSelectionForPlay) {
