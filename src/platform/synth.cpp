@@ -1,5 +1,8 @@
 #include "platform/synth.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace sonaro {
 
@@ -95,33 +99,162 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     }
 
     // Without a SoundFont there is nothing to play, so no device is opened.
-    if (!options.drivers.empty() && reason.empty()) {
-        // A missing JACK server must not be started behind the user's back.
-        setenv("JACK_NO_START_SERVER", "1", 0);
+    output_ = options.output ? options.output : fluidAudioOutput();
+    drivers_ = options.drivers;
+    notice_ = options.noSoundNotice;
+    if (!drivers_.empty() && reason.empty()) {
         std::string tried;
-        for (const std::string &name : options.drivers) {
-            tried += (tried.empty() ? "" : ", ") + name;
-            if (fluid_settings_setstr(settings_.get(), "audio.driver", name.c_str()) != FLUID_OK) continue;
-            // Through the limiter where the driver lets us in between; else straight out.
-            driver_.reset(new_fluid_audio_driver2(settings_.get(), &Synth::processForDevice, this));
-            if (!driver_) driver_.reset(new_fluid_audio_driver(settings_.get(), synth_.get()));
-            if (driver_) break;
-        }
-        takeFluidError();
-        if (!driver_) reason = "No sound device could be opened (tried " + tried + ").";
+        take(openFirst(this, *output_, drivers_, sampleRate_, tried));
+        if (!stream_) reason = "No sound device could be opened (tried " + tried + ").";
+        if (options.watchMs > 0) startWatch(options.watchMs);
     }
     if (!reason.empty()) {
         noSoundReason_ = "There is no sound: " + reason;
-        if (options.noSoundNotice)
-            options.noSoundNotice(noSoundReason_);
-        else if (!options.drivers.empty())
-            qWarning("%s", noSoundReason_.c_str());
+        tell(noSoundReason_);
     }
 }
 
 Synth::~Synth() {
-    // The driver goes first (member order), so the audio thread stops before the synth is freed.
-    driver_.reset();
+    if (watch_) delete watch_.data();
+    if (reopen_) {
+        std::lock_guard lock(reopen_->mutex);
+        if (reopen_->finished && reopen_->opened.stream)
+            std::thread([s = std::move(reopen_->opened.stream)]() mutable { s.reset(); }).detach();
+        reopen_->abandoned = true;
+    }
+    // A running device stops here, before the synth is freed (member order would do it too); a dead
+    // one may never return from its last write, so it is let go instead.
+    if (stream_ && !stream_->alive())
+        dropOutput();
+    else
+        stream_.reset();
+}
+
+Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
+                               double sampleRate, std::string &tried) {
+    // A missing JACK server must not be started behind the user's back.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    for (const std::string &name : drivers) {
+        tried += (tried.empty() ? "" : ", ") + name;
+        auto gate = std::make_shared<Gate>();
+        // Through the limiter, once the gate is open; silence before and after.
+        auto render = [synth, gate](int len, int nfx, float *fx[], int nout, float *out[]) {
+            std::lock_guard lock(gate->mutex);
+            if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
+            for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
+            return static_cast<int>(FLUID_OK);
+        };
+        std::unique_ptr<AudioStream> stream = output.open(name, sampleRate, std::move(render));
+        takeFluidError();
+        if (stream) return {std::move(stream), std::move(gate), name};
+    }
+    return {};
+}
+
+void Synth::take(Opened opened) {
+    if (!opened.stream) return;
+    {
+        std::lock_guard lock(opened.gate->mutex);
+        opened.gate->open = true;
+    }
+    stream_ = std::move(opened.stream);
+    gate_ = std::move(opened.gate);
+    driverName_ = std::move(opened.driver);
+    stallSeen_ = false;
+    lossTold_ = false;
+    noSoundReason_.clear();
+}
+
+void Synth::takeReopened(int waitMs) {
+    if (!reopen_) return;
+    std::unique_lock lock(reopen_->mutex);
+    if (!reopen_->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return reopen_->finished; }))
+        return;
+    Opened opened = std::move(reopen_->opened);
+    lock.unlock();
+    reopen_.reset();
+    take(std::move(opened));
+}
+
+void Synth::dropOutput() {
+    if (!stream_) return;
+    {
+        std::lock_guard lock(gate_->mutex);
+        gate_->open = false;
+    }
+    // Freed on a thread of its own: a driver whose thread has ended is gone at once, one stuck in
+    // a write waits there without holding anything of ours.
+    std::thread([stream = std::move(stream_)]() mutable { stream.reset(); }).detach();
+    gate_.reset();
+    driverName_.clear();
+}
+
+void Synth::lose() {
+    const std::string driver = driverName_;
+    dropOutput();
+    noSoundReason_ = "There is no sound: the sound device (" + driver +
+                     ") stopped playing. It is opened again at the next Play.";
+    if (!lossTold_) {
+        lossTold_ = true;
+        tell(noSoundReason_);
+    }
+}
+
+void Synth::tell(const std::string &why) {
+    if (notice_)
+        notice_(why);
+    else if (!drivers_.empty())
+        qWarning("%s", why.c_str());
+}
+
+void Synth::startWatch(int ms) {
+    // The timer belongs to the application, so that it goes with it whichever of the two ends first.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    auto *timer = new QTimer(app);
+    timer->setInterval(ms);
+    QObject::connect(timer, &QTimer::timeout, timer, [this] { checkOutput(); });
+    timer->start();
+    watch_ = timer;
+}
+
+void Synth::checkOutput() {
+    takeReopened(0);
+    if (!stream_) return;
+    if (stream_->alive()) {
+        stallSeen_ = false;
+        return;
+    }
+    if (!stallSeen_) {
+        stallSeen_ = true;
+        return;
+    }
+    lose();
+}
+
+bool Synth::ensureOutput() {
+    if (drivers_.empty() || soundFont_ < 0) return false;
+    takeReopened(0);
+    if (stream_ && !stream_->alive()) lose();
+    if (stream_) return true;
+    // Waited for only when this Play starts it; one still hanging from before is not waited on again.
+    const bool fresh = !reopen_;
+    if (fresh) {
+        // Nothing is said when this finds no device either: the loss (or the start) has said so.
+        auto reopen = std::make_shared<Reopen>();
+        std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_] {
+            std::string tried;
+            Opened opened = openFirst(synth, *output, drivers, rate, tried);
+            std::lock_guard lock(reopen->mutex);
+            // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
+            if (!reopen->abandoned) reopen->opened = std::move(opened);
+            reopen->finished = true;
+            reopen->done.notify_all();
+        }).detach();
+        reopen_ = std::move(reopen);
+    }
+    takeReopened(fresh ? kOpenWaitMs : 0);
+    return stream_ != nullptr;
 }
 
 SynthOptions Synth::offline() {
@@ -207,17 +340,16 @@ void Synth::render(float *left, float *right, int frames) {
     limit(left, right, frames);
 }
 
-int Synth::processForDevice(void *self, int len, int nfx, float *fx[], int nout, float *out[]) {
-    auto *synth = static_cast<Synth *>(self);
+int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[]) {
     int result;
     if (nfx == 0 && nout >= 2) {
         // Reverb and chorus go into the same two buffers as the dry sound.
         float *mix[4] = {out[0], out[1], out[0], out[1]};
-        result = fluid_synth_process(synth->synth_.get(), len, 4, mix, nout, out);
+        result = fluid_synth_process(synth_.get(), len, 4, mix, nout, out);
     } else {
-        result = fluid_synth_process(synth->synth_.get(), len, nfx, fx, nout, out);
+        result = fluid_synth_process(synth_.get(), len, nfx, fx, nout, out);
     }
-    for (int i = 0; i + 1 < nout; i += 2) synth->limit(out[i], out[i + 1], len);
+    for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
     return result;
 }
 

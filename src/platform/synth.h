@@ -1,14 +1,23 @@
 // One FluidSynth synthesizer with a General MIDI SoundFont, shared by the note players that play
 // on its channels. It either plays through an audio device or, with no driver asked for, only
 // renders on request (offline). Without a SoundFont or a device it stays silent and says why once.
+// A device that goes away (its sound server was stopped) is noticed, told once, and opened again
+// at the next Play; the synthesizer and its SoundFont stay as they are.
 #pragma once
 
 #include <fluidsynth.h>
 
+#include <QPointer>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/audiooutput.h"
+
+class QTimer;
 
 namespace sonaro {
 
@@ -18,8 +27,13 @@ struct SynthOptions {
     // Audio drivers tried in turn; none means offline rendering only.
     std::vector<std::string> drivers = {"pulseaudio", "alsa", "sdl2", "jack"};
     double sampleRate = 44100;
-    // Told once, when the synthesizer is made, why it cannot be heard. Empty: a warning on stderr.
+    // Told once, when the synthesizer is made, why it cannot be heard, and once each time the
+    // device is lost. Empty: a warning on stderr.
     std::function<void(const std::string &)> noSoundNotice;
+    // Where the drivers' streams come from; FluidSynth's own unless a test brings another.
+    std::shared_ptr<AudioOutput> output;
+    // How often a running device is looked at while the event loop runs; 0: only at Play.
+    int watchMs = 1000;
 };
 
 class Synth {
@@ -38,12 +52,26 @@ class Synth {
     static void setSharedNoSoundNotice(std::function<void(const std::string &)> notice);
 
     bool hasSoundFont() const { return soundFont_ >= 0; }
-    bool hasDevice() const { return driver_ != nullptr; }
+    bool hasDevice() const { return stream_ != nullptr; }
+    // The driver the device was opened with; empty without one.
+    const std::string &driverName() const { return driverName_; }
     const std::string &soundFontPath() const { return soundFontPath_; }
     // Why nothing can be heard (no SoundFont, or no device could be opened); empty otherwise.
     const std::string &noSoundReason() const { return noSoundReason_; }
     double sampleRate() const { return sampleRate_; }
     fluid_synth_t *handle() const { return synth_.get(); }
+
+    // Before a song plays: a device found lost is told (once) and every driver is tried again in
+    // turn. True when there is a device to hear the song on. The drivers are tried on a thread of
+    // their own, waited for at most kOpenWait: a server that stopped answering (not gone, just not
+    // answering) holds a PulseAudio connect until it answers, and the window must not wait on
+    // that. A device that opens later is taken at the next look (the watch, or the next Play).
+    bool ensureOutput();
+    static constexpr int kOpenWaitMs = 250;
+    // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
+    // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
+    // audio thread has not run yet, is not taken for one.
+    void checkOutput();
 
     // Channels are handed out one per note player; -1 when every channel is taken.
     int acquireChannel();
@@ -70,7 +98,43 @@ class Synth {
     // Holds the peaks of a block of stereo frames under kCeiling: the gain drops at once where a
     // sample would pass it and comes back smoothly over a tenth of a second.
     void limit(float *left, float *right, int frames);
-    static int processForDevice(void *self, int len, int nfx, float *fx[], int nout, float *out[]);
+    int processForDevice(int len, int nfx, float *fx[], int nout, float *out[]);
+    // A stream's way into the synthesizer, open only while the stream is ours: shut before it is
+    // taken and once it is dropped, so that a stuck driver that wakes up later plays silence and
+    // never touches the synthesizer again.
+    struct Gate {
+        std::mutex mutex;
+        bool open = false;
+    };
+    // A stream opened by a driver, not yet playing: its gate stays shut until it is taken.
+    struct Opened {
+        std::unique_ptr<AudioStream> stream;
+        std::shared_ptr<Gate> gate;
+        std::string driver;
+    };
+    // Tries the drivers in turn; `tried` lists them for the notice. Touches nothing of the
+    // synthesizer but what the render callback does once its gate is open, so it may run on
+    // another thread.
+    static Opened openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
+                            double sampleRate, std::string &tried);
+    void take(Opened opened);
+    // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
+    void takeReopened(int waitMs);
+    // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
+    // stopped answering would hold the window for good.
+    void dropOutput();
+    void lose();
+    void tell(const std::string &why);
+    void startWatch(int ms);
+
+    // Between the drivers' thread and the synthesizer; the thread is never waited for to its end.
+    struct Reopen {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;  // the synthesizer went first
+        Opened opened;
+    };
 
     struct SettingsDeleter {
         void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); }
@@ -78,14 +142,20 @@ class Synth {
     struct SynthDeleter {
         void operator()(fluid_synth_t *s) const { delete_fluid_synth(s); }
     };
-    struct DriverDeleter {
-        void operator()(fluid_audio_driver_t *d) const { delete_fluid_audio_driver(d); }
-    };
 
-    // Declared in this order so that the driver stops before the synth and the settings go.
+    // Declared in this order so that the device stops before the synth and the settings go.
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
-    std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
+    std::shared_ptr<AudioOutput> output_;
+    std::vector<std::string> drivers_;
+    std::function<void(const std::string &)> notice_;
+    std::unique_ptr<AudioStream> stream_;
+    std::shared_ptr<Gate> gate_;
+    std::string driverName_;
+    bool stallSeen_ = false;
+    bool lossTold_ = false;
+    std::shared_ptr<Reopen> reopen_;
+    QPointer<QTimer> watch_;
     int soundFont_ = -1;
     std::string soundFontPath_;
     std::string noSoundReason_;

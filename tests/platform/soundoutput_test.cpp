@@ -1,0 +1,219 @@
+// A sound device that goes away during a song and comes back: told once, heard again at the next
+// Play, with the synthesizer and its SoundFont kept. The device is a fake that plays when asked.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/audiooutput.h"
+#include "platform/noteplayer.h"
+
+namespace {
+
+using sonaro::AudioRender;
+using sonaro::AudioStream;
+using sonaro::Heartbeat;
+using sonaro::NotePlayer;
+using sonaro::Synth;
+
+// A device whose server can be taken away and brought back; each stream plays a block when told.
+class FakeOutput : public sonaro::AudioOutput {
+  public:
+    struct Stream : AudioStream {
+        explicit Stream(AudioRender r) : render(std::move(r)) {}
+        bool alive() const override { return !*dead; }
+        AudioRender render;
+        std::shared_ptr<bool> dead = std::make_shared<bool>(false);
+    };
+
+    std::unique_ptr<AudioStream> open(const std::string &driver, double, AudioRender render) override {
+        std::lock_guard hold(answering);  // a server that does not answer holds the open here
+        tried.push_back(driver);
+        if (!working.count(driver)) return nullptr;
+        auto stream = std::make_unique<Stream>(std::move(render));
+        current = stream.get();
+        currentDead = stream->dead;
+        ++opened;
+        return stream;
+    }
+
+    // The server goes away: the stream stops asking for sound, and no driver opens any more.
+    void fail() {
+        *currentDead = true;
+        current = nullptr;
+        working.clear();
+    }
+
+    // The loudest sample of the next tenth of a second on the open stream; 0 without one.
+    float playBlock() {
+        if (!current) return 0;
+        std::vector<float> l(4410), r(4410);
+        float *out[2] = {l.data(), r.data()};
+        current->render(4410, 0, nullptr, 2, out);
+        float peak = 0;
+        for (std::size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+        return peak;
+    }
+
+    std::mutex answering;
+    std::set<std::string> working;
+    std::vector<std::string> tried;
+    Stream *current = nullptr;
+    std::shared_ptr<bool> currentDead;
+    int opened = 0;
+};
+
+struct LostDevice : ::testing::Test {
+    std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
+    std::vector<std::string> told;
+
+    std::unique_ptr<Synth> make(int watchMs) {
+        sonaro::SynthOptions options;
+        options.drivers = {"pulseaudio", "alsa", "sdl2"};
+        options.output = output;
+        options.watchMs = watchMs;
+        options.noSoundNotice = [this](const std::string &why) { told.push_back(why); };
+        return std::make_unique<Synth>(options);
+    }
+};
+
+TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReopens) {
+    output->working = {"alsa"};
+    auto synth = make(20);
+    ASSERT_TRUE(synth->hasSoundFont()) << synth->noSoundReason();
+    EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa"}));
+    EXPECT_EQ(synth->driverName(), "alsa");
+    const fluid_synth_t *handle = synth->handle();
+    NotePlayer player(*synth);
+    player.setInstrument(17);  // an organ holds its note
+    player.PlayNote(69, 100);
+    EXPECT_GT(output->playBlock(), 0.05f);
+
+    // The server goes away mid-song: the window's event loop runs on, the watch sees it.
+    output->fail();
+    QTest::qWait(300);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("next Play"), std::string::npos) << told[0];
+    EXPECT_FALSE(synth->hasDevice());
+    EXPECT_EQ(synth->noSoundReason(), told[0]);
+
+    // Play while the server is still away: every driver tried in turn, nothing more said.
+    output->tried.clear();
+    EXPECT_FALSE(synth->ensureOutput());
+    EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa", "sdl2"}));
+    QTest::qWait(100);
+    EXPECT_EQ(told.size(), 1u);
+
+    // The server is back: the next Play is heard, on the same synthesizer and SoundFont.
+    output->working = {"pulseaudio", "alsa"};
+    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(synth->driverName(), "pulseaudio");
+    EXPECT_EQ(synth->handle(), handle);
+    EXPECT_TRUE(synth->hasSoundFont());
+    EXPECT_EQ(synth->noSoundReason(), "");
+    player.PlayNote(72, 100);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(output->opened, 2);  // a device that plays is kept
+    EXPECT_EQ(told.size(), 1u);
+
+    // A second loss is news again.
+    output->fail();
+    QTest::qWait(300);
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
+    output->working = {"pulseaudio"};
+    auto synth = make(0);  // no watch: only Play looks
+    NotePlayer player(*synth);
+    player.PlayNote(69, 100);
+    output->fail();
+    output->working = {"sdl2"};  // another driver works now
+    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(synth->driverName(), "sdl2");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GT(output->playBlock(), 0.05f);
+}
+
+TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
+    auto synth = make(20);
+    EXPECT_FALSE(synth->hasDevice());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
+    QTest::qWait(100);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
+    output->working = {"alsa"};
+    EXPECT_TRUE(synth->ensureOutput());
+    NotePlayer player(*synth);
+    player.PlayNote(69, 100);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
+    output->working = {"pulseaudio"};
+    auto synth = make(20);
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    player.PlayNote(69, 100);
+    output->fail();
+    output->working = {"pulseaudio"};
+    {
+        std::lock_guard silent(output->answering);
+        EXPECT_FALSE(synth->ensureOutput());  // returns, the song plays on unheard
+        EXPECT_FALSE(synth->ensureOutput());  // one attempt at a time
+        EXPECT_FALSE(synth->hasDevice());
+    }
+    // The server answers while the song plays: the watch takes the device as soon as it is open.
+    QTest::qWait(200);
+    EXPECT_TRUE(synth->hasDevice());
+    EXPECT_EQ(output->opened, 2);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
+    // A driver stuck in a write may wake up after it was dropped; it must play silence and leave
+    // the synthesizer to the new stream.
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    player.PlayNote(69, 100);
+    FakeOutput::Stream *old = output->current;
+    AudioRender oldRender = old->render;  // the stuck driver's thread still holds its callback
+    output->fail();
+    output->working = {"pulseaudio"};
+    ASSERT_TRUE(synth->ensureOutput());
+    std::vector<float> l(512, 1.0f), r(512, 1.0f);
+    float *out[2] = {l.data(), r.data()};
+    oldRender(512, 0, nullptr, 2, out);
+    EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
+    EXPECT_GT(output->playBlock(), 0.05f);
+}
+
+TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
+    using namespace std::chrono_literals;
+    const auto t0 = Heartbeat::Clock::time_point{} + 100s;
+    struct Case {
+        std::chrono::milliseconds lastBeat, lookAt;
+        bool alive;
+    };
+    const Case cases[] = {
+        {0ms, 0ms, true},      {0ms, 1000ms, true},    {0ms, 1500ms, false},
+        {0ms, 60000ms, false}, {5000ms, 6000ms, true}, {5000ms, 6600ms, false},
+    };
+    for (const Case &c : cases) {
+        Heartbeat beat(t0);
+        beat.beat(t0 + c.lastBeat);
+        EXPECT_EQ(beat.alive(t0 + c.lookAt), c.alive) << c.lastBeat.count() << " " << c.lookAt.count();
+    }
+}
+
+}  // namespace
