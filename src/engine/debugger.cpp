@@ -31,6 +31,19 @@ ToneRow firstMembers(const ToneRow &row, size_t m) {
     return out;
 }
 
+// A member of another length sounds for its own time whatever Esc does; only a quit (the window
+// closing) ends the wait early. False then.
+bool waitOrQuit(PlayHost &host, long long deadline) {
+    for (;;) {
+        if (host.quitRequested()) return false;
+        const long long now = host.nowMicros();
+        if (deadline - now <= kWaitStepMicros) break;
+        host.waitUntil(now + kWaitStepMicros);
+    }
+    host.waitUntil(deadline);
+    return true;
+}
+
 }  // namespace
 
 int DebugRun::setDebugPeriod(int menuValue) {
@@ -121,6 +134,7 @@ void DebugRun::soundRow(PlayHost &host, long long stepStart) {
     // Members start one after another; Esc before a further member skips it and every member
     // after it, tags included, and cuts the step short.
     int skipFrom = -1;
+    bool quit = false;  // the window is closing: the step ends at once, the rest of the row unplayed
     int lastStarted = 0;
     std::vector<std::pair<Voice, int>> sounding;
     const long long rowEnd = tl.rows.empty() ? 0 : tl.rows.front().end;
@@ -133,12 +147,20 @@ void DebugRun::soundRow(PlayHost &host, long long stepStart) {
             lastStarted = e.member;
         }
         if (skipFrom >= 0 && e.member >= skipFrom) continue;
-        host.waitUntil(stepStart + e.time);
+        if (!waitOrQuit(host, stepStart + e.time)) {
+            quit = true;
+            break;
+        }
         sendEvent(sink, e);
         if (e.kind == TimelineEvent::Kind::Instrument && e.voice == Voice::Song) player_.instrument = e.value;
         if (e.kind == TimelineEvent::Kind::NoteOn) sounding.emplace_back(e.voice, e.value);
         if (e.kind == TimelineEvent::Kind::NoteOff)
             std::erase(sounding, std::pair<Voice, int>(e.voice, e.value));
+    }
+    if (quit) {
+        for (const auto &[voice, note] : sounding) sink.noteOff(voice, note);
+        sink.allNotesOff();
+        return;
     }
     if (skipFrom >= 0) {
         tempVelocity = buildTimeline(ToneData{ToneRow{}, firstMembers(row, static_cast<size_t>(skipFrom))},
@@ -152,8 +174,8 @@ void DebugRun::soundRow(PlayHost &host, long long stepStart) {
 
     // The rest of the first member's time, unless Esc cuts it short.
     const long long end = stepStart + rowEnd;
-    while (skipFrom < 0 && !host.cancelRequested() && host.nowMicros() < end)
-        host.waitUntil(std::min(end, host.nowMicros() + 10000));
+    while (skipFrom < 0 && !host.cancelRequested() && !host.quitRequested() && host.nowMicros() < end)
+        host.waitUntil(std::min(end, host.nowMicros() + kWaitStepMicros));
     for (const auto &[voice, note] : sounding) sink.noteOff(voice, note);
 }
 

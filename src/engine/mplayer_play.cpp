@@ -1,5 +1,7 @@
 // Playing toneData: the whole song is worked out as a timeline first, then each event is sent at
 // its deadline counted from the song's start, so that no error adds up from row to row.
+#include <algorithm>
+
 #include "engine/mplayer.h"
 #include "engine/timeline.h"
 
@@ -22,6 +24,42 @@ class Silencer {
     NoteSink &sink_;
 };
 
+// Waits for the deadlines of one playback in short steps. Esc still ends playback at the end of the
+// row, but a row that goes on sounding for a second after the press is cut there; a quit ends the
+// wait at once.
+class RowWait {
+  public:
+    explicit RowWait(PlayHost &host) : host_(host) {}
+
+    // False when playback must stop before the deadline.
+    bool until(long long deadline) {
+        for (;;) {
+            if (host_.quitRequested()) return false;
+            const long long now = host_.nowMicros();
+            if (!escSeen_ && host_.cancelRequested()) {
+                escSeen_ = true;
+                cutAt_ = now + kEscGrace;
+            }
+            const long long target = escSeen_ ? std::min(deadline, cutAt_) : deadline;
+            if (target - now > kWaitStepMicros) {
+                host_.waitUntil(now + kWaitStepMicros);
+                continue;
+            }
+            // The last step lands on the deadline itself.
+            host_.waitUntil(target);
+            return target == deadline;
+        }
+    }
+    bool escSeen() const { return escSeen_; }
+
+  private:
+    // The press is seen up to one wait step late; the cut still comes within a second of it.
+    static constexpr long long kEscGrace = 1'000'000 - kWaitStepMicros;
+    PlayHost &host_;
+    bool escSeen_ = false;
+    long long cutAt_ = 0;
+};
+
 }  // namespace
 
 void mPlayer::playTone(PlayHost &host) {
@@ -35,19 +73,23 @@ void mPlayer::playTone(PlayHost &host) {
         Silencer silencer(sink);
         try {
             const long long start = host.nowMicros();
+            RowWait wait(host);
             std::size_t next = 0;
             for (const TimelineRow &row : timeline.rows) {
                 rowReached = row.row;
+                bool cut = false;
                 for (; next < row.endEvent; ++next) {
                     const TimelineEvent &event = timeline.events[next];
-                    host.waitUntil(start + event.time);
+                    cut = !wait.until(start + event.time);
+                    if (cut) break;
                     sendEvent(sink, event);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
                         instrument = event.value;
                 }
-                host.waitUntil(start + row.end);
-                // A press at any moment of the row stops playback here, at the row's end.
-                if (host.cancelRequested()) {
+                if (!cut) cut = !wait.until(start + row.end);
+                // A press at any moment of the row stops playback here, at the row's end (or where
+                // the row was cut); the notes still sounding are silenced on the way out.
+                if (cut || wait.escSeen() || host.cancelRequested()) {
                     cancelledAt = row.row;
                     break;
                 }

@@ -67,6 +67,10 @@ struct NoteSink {
 // Sends one event to a sink.
 void sendEvent(NoteSink &sink, const TimelineEvent &event);
 
+// Playback waits in steps no longer than this, so that however long a row, Esc and a quit are seen
+// while it sounds.
+inline constexpr long long kWaitStepMicros = 10'000;
+
 // What playback needs of its surroundings: the note sink, a clock, the Esc key and the window.
 struct PlayHost {
     virtual ~PlayHost() = default;
@@ -84,6 +88,9 @@ struct PlayHost {
     // true once Esc has been pressed since (or is still held down), however short the press.
     virtual void resetCancel() = 0;
     virtual bool cancelRequested() = 0;
+
+    // The window is closing or the program quitting: playback stops at once, not at a row's end.
+    virtual bool quitRequested() { return false; }
 
     // The two ways playback ends: the song played to its end, or Esc stopped it after `row`.
     virtual void playEnded() = 0;

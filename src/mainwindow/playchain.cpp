@@ -40,6 +40,7 @@ class PlayChain::Host : public PlayHost {
     void waitUntil(long long deadline) override { device_.waitUntil(deadline); }
     void resetCancel() override { device_.resetCancel(); }
     bool cancelRequested() override { return chain_.stopRequested_ || device_.cancelRequested(); }
+    bool quitRequested() override { return chain_.closeAfterPlay_ || device_.quitRequested(); }
     void playEnded() override { chain_.engine_.playEnded(); }
     void playCancelled(int row) override { chain_.engine_.playCancelled(row, chain_.w_.thePlayer()); }
 
@@ -86,6 +87,8 @@ PlayHost &PlayChain::device() {
 
 void PlayChain::doPlay() {
     if (busy()) return;  // a song, or a debugger step, is still on its way out
+    // An Esc pressed from here on belongs to this playback, even before Timer4 starts it.
+    device().resetCancel();
     w_.dehighlighAll();
     // The tokens of a debugger run are taken once the score has been cleaned up (DebugRun::begin).
     if (debugMode() && field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);
@@ -152,6 +155,8 @@ void PlayChain::setValues(const std::string &songText) {
     auto *pop = w_.popup("instrumPop");
     p.instrument = pop->rowTag(pop->currentIndex()).toInt();  // playTone sends it with the first note
 
+    // Esc pressed since Play stops the song after its first row; the parse only hears later presses.
+    const bool escSincePlay = device().cancelRequested();
     device().resetCancel();
     if (!p.setRingToneText(songText, this)) {
         if (p.lastStatus == ParseStatus::Malformed) {  // never built by preSet; still, no stuck window
@@ -171,7 +176,7 @@ void PlayChain::setValues(const std::string &songText) {
     }
     Host host(*this, device());
     running_ = true;
-    stopRequested_ = false;
+    stopRequested_ = escSincePlay;
     try {
         p.playTone(host);
     } catch (...) {

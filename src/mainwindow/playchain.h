@@ -46,8 +46,9 @@ class PlayChain : public ScoreWindow, private ParseHost {
     // Asks a song played in one run to stop at the end of its row, as Esc does; a debugger step
     // is cut short and the run ends.
     void requestStop() { stopRequested_ = true; }
-    // A close of the window while a song plays: playback is asked to stop and the window closes
-    // once it is back (true: the close must wait). A debugger run between two steps just ends.
+    // A close of the window while a song plays: playback stops at once, mid-row, and the window
+    // closes as soon as it is back (true: the close must wait). A debugger run between two steps
+    // just ends.
     bool closeWhenIdle();
 
     // ---- the window as the engine sees it ----

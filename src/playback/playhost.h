@@ -17,14 +17,11 @@ class EscLatch {
   public:
     EscLatch() { reset(); }
     void reset();
-    // Counts as a press from now to the next reset (the program is quitting).
-    void press() { forced_ = true; }
     bool pressed() const;
 
   private:
     const KeyboardState *keyboard_ = nullptr;  // only compared: a test may swap the keyboard
     unsigned long presses_ = 0;
-    bool forced_ = false;
 };
 
 class QtPlayHost : public PlayHost {
@@ -38,8 +35,12 @@ class QtPlayHost : public PlayHost {
     NoteSink &notes() override { return sink_; }
     long long nowMicros() override;
     void waitUntil(long long deadlineMicros) override;
-    void resetCancel() override { esc_.reset(); }
+    void resetCancel() override {
+        esc_.reset();
+        quitting_ = false;
+    }
     bool cancelRequested() override { return esc_.pressed(); }
+    bool quitRequested() override { return quitting_; }
     void playEnded() override {
         if (onEnded) onEnded();
     }
@@ -50,6 +51,7 @@ class QtPlayHost : public PlayHost {
   private:
     NoteSink &sink_;
     EscLatch esc_;
+    bool quitting_ = false;  // the application's event loop was told to exit during a wait
 };
 
 }  // namespace sonaro

@@ -1,6 +1,12 @@
 #include "shell/app.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 
 #include "app/filetypes.h"
 #include "app/pictures.h"
@@ -64,10 +70,43 @@ void setUpNewWindow(mainWin &w) {
     w.EditField1()->setFocus();
 }
 
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    const int saved = errno;
+    // Only a write is safe here; the event loop reads it and does the rest.
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM and SIGINT (a logout, a kill, Ctrl+C in a terminal) ask the windows to close, as Quit
+// does: a playing song stops at once and the program ends the usual way.
+void quitOnSignals(QApplication &app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buffer[16];
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
 int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow) {
     sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
+    quitOnSignals(app);
     // Z, X and Esc are tracked from the first event on, so that a key held early is seen.
     sonaro::keyboard();
     if (beforeShow) beforeShow(app);

@@ -24,6 +24,8 @@ struct StepHost : PlayHost, NoteSink {
         if (pressAt >= 0 && clock >= pressAt) latched = true;
         return latched;
     }
+    long long quitAt = -1;
+    bool quitRequested() override { return quitAt >= 0 && clock >= quitAt; }
     void playEnded() override {}
     void playCancelled(int) override {}
     int instrument = 0;
@@ -204,6 +206,26 @@ TEST(Debugger, InstrumentTagsStayAndMembersOfAnotherLengthFollowEachOther) {
     EXPECT_EQ(r.host.clock, start + 500'000) << "the step lasts the first member's time";
     ASSERT_TRUE(r.run.step(r.host));
     EXPECT_EQ(r.host.instrument, 41) << "the tag stays for the next token";
+}
+
+}  // namespace
+
+namespace {
+
+// A quit (the window closing) ends a step at once, be it in the first member's long note or in a
+// long member of another length that Esc would let sound out.
+TEST(Debugger, AQuitEndsAStepAtOnceWithNoNoteLeft) {
+    for (const char *score : {"0.05C,4D", "4C*0.05E,4D"}) {
+        DebugFixture r(score);
+        const long long quitAt = r.host.clock + 2'000'000;
+        r.host.quitAt = quitAt;
+        r.run.step(r.host);
+        EXPECT_LE(r.host.clock, quitAt + kWaitStepMicros) << score;
+        int sounding = 0;  // note-ons less note-offs
+        for (const std::string &e : r.host.sent) sounding += e.find("off") == std::string::npos ? 1 : -1;
+        EXPECT_EQ(sounding, 0) << score;
+        EXPECT_GE(r.host.sent.size(), 2u) << score << ": the note had started";
+    }
 }
 
 }  // namespace

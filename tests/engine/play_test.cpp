@@ -45,6 +45,8 @@ class FakeHost : public PlayHost, public NoteSink {
         if (pressAt >= 0 && clock >= pressAt) latched_ = true;
         return latched_;
     }
+    long long quitAt = -1;  // when the window is closed or the program asked to quit (absolute)
+    bool quitRequested() override { return quitAt >= 0 && clock >= quitAt; }
     void playEnded() override { ++ended; }
     void playCancelled(int row) override { cancelled.push_back(row); }
 
@@ -182,6 +184,46 @@ TEST(PlayTone, AFailingNoteSinkSilencesAndGivesTheWindowBack) {
     EXPECT_GE(host.allOff, 1);
     EXPECT_EQ(host.cancelled, std::vector<int>{3});
     EXPECT_EQ(host.ended, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A row of 90 s, and a chord whose members of another length follow one after another for
+// 10 minutes: neither may hold playback once Esc is down or a quit has been asked for.
+TEST(PlayTone, LongRowsAreCutASecondAfterEscAndAtOnceOnAQuit) {
+    std::string chordDurations = "500000*", chordNotes = "60*";
+    for (int i = 0; i < 2400; ++i) {
+        chordDurations += "250000*";
+        chordNotes += std::to_string(62 + i % 10) + "*";
+    }
+    struct Case {
+        const char *name;
+        ToneRow row;
+        bool quit;         // else Esc
+        long long stopBy;  // microseconds after the press or quit
+    };
+    const Case cases[] = {
+        {"long note, Esc", {"90000000", "60"}, false, 1'000'000},
+        {"long chord, Esc", {chordDurations, chordNotes}, false, 1'000'000},
+        {"long note, quit", {"90000000", "60"}, true, kWaitStepMicros},
+        {"long chord, quit", {chordDurations, chordNotes}, true, kWaitStepMicros},
+    };
+    for (const Case &c : cases) {
+        FakeHost host;
+        mPlayer player;
+        player.toneData = ToneData{ToneRow{}, c.row, ToneRow{"500000", "72"}};
+        const long long t0 = host.clock, at = t0 + 2'000'000;
+        (c.quit ? host.quitAt : host.pressAt) = at;
+        player.playTone(host);
+        EXPECT_GE(host.clock, at) << c.name;
+        EXPECT_LE(host.clock, at + c.stopBy) << c.name;
+        EXPECT_EQ(host.cancelled, std::vector<int>{1}) << c.name << ": the caret goes to the cut token";
+        EXPECT_EQ(host.ended, 0) << c.name;
+        EXPECT_GE(host.allOff, 1) << c.name;
+        for (const Call &call : host.calls) EXPECT_NE(call.value, 72) << c.name << ": the next row is silent";
+    }
 }
 
 }  // namespace

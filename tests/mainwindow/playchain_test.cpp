@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -34,9 +35,11 @@ struct Device : PlayHost, NoteSink {
     NoteSink &notes() override { return *this; }
     long long nowMicros() override { return clock; }
     std::function<void()> onWait;  // something the user does while a note sounds
+    long long onWaitAt = 0;        // from this moment of the song on (relative to start)
     void waitUntil(long long d) override {
         clock = std::max(clock, d);
-        if (auto f = std::exchange(onWait, nullptr)) f();
+        if (clock - start >= onWaitAt)
+            if (auto f = std::exchange(onWait, nullptr)) f();
     }
     void resetCancel() override { latched = false; }
     bool cancelRequested() override {
@@ -50,17 +53,26 @@ struct Device : PlayHost, NoteSink {
         if (v == Voice::Song) events.push_back(at() + "instr " + std::to_string(i));
     }
     int failOn = -1;  // a note whose note-on fails
-    void noteOn(Voice, int n, int vel) override {
+    std::multiset<std::pair<Voice, int>> sounding;
+    void noteOn(Voice v, int n, int vel) override {
         if (n == failOn) throw std::runtime_error("The synthesizer stopped.");
         events.push_back(at() + "on " + std::to_string(n) + " " + std::to_string(vel));
+        sounding.emplace(v, n);
     }
-    void noteOff(Voice, int n) override { events.push_back(at() + "off " + std::to_string(n)); }
-    void allNotesOff() override { ++allOff; }
+    void noteOff(Voice v, int n) override {
+        events.push_back(at() + "off " + std::to_string(n));
+        if (auto it = sounding.find({v, n}); it != sounding.end()) sounding.erase(it);
+    }
+    void allNotesOff() override {
+        ++allOff;
+        sounding.clear();
+    }
 };
 
 class PlayFromWindow : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { openWindow(); }
+    void openWindow() {
         tidbits::pInsert = tidbits::pForceHighligh = false;
         tidbits::btnStart = theStartBtn();
         tidbits::btnStop = theStop();
@@ -337,11 +349,14 @@ TEST_F(PlayFromWindow, ClosingTheWindowWhileASongPlaysStopsItFirst) {
     type("4C,4D,4E,4F");
     w->EditField1()->setSelStart(0);
     QPointer<mainWin> alive(w);
+    device.onWaitAt = 100'000;
     device.onWait = [this] { w->close(); };
     clickPlay();
     ASSERT_TRUE(fireTimer4());
-    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72"}))
-        << "the row plays out, then playback stops";
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100"}))
+        << "playback stops at once, in the middle of the row";
+    EXPECT_LE(device.clock - device.start, 100'000 + kWaitStepMicros);
+    EXPECT_TRUE(device.sounding.empty());
     EXPECT_EQ(w->playState(), PlayState::Idle);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -462,6 +477,118 @@ TEST_F(PlayFromWindow, ThePlayerControlSoundsANoteUntilItIsEnded) {
     EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 41", "0 on 69 90"})) << "and it keeps sounding";
     p.PlayNote(69, 0);
     EXPECT_EQ(device.events.back(), "0 off 69");
+}
+
+}  // namespace
+
+namespace {
+
+// Songs that once held the window for as long as their row sounded, and an ordinary one.
+struct Song {
+    const char *name;
+    QString score;
+    int tempo;
+    bool debugger = false;
+};
+
+QString hugeMixedChord() {
+    QString chord = QStringLiteral("4C");
+    const char *others[] = {"*8D", "*2E", "*4G"};
+    for (int i = 1; i < 10'000; ++i) chord += QLatin1String(others[i % 3]);
+    return chord;
+}
+
+const Song kLongRow{"a dotted 90-second note", QStringLiteral("0.05C,4D,4E"), 80};
+const Song kHugeChord{"a chord of 10,000 members of mixed lengths", hugeMixedChord() + ",4D", 120};
+const Song kShortNotes{"a song of short notes", QStringLiteral("4C,4D,4E,4F,4G,4A,4B"), 120};
+
+class StopFromWindow : public PlayFromWindow {
+  protected:
+    // Types the song with the caret at its start and sets it going (a debugger run: its first step).
+    void start(const Song &song) {
+        w->debugBox()->setValue(song.debugger);
+        w->tempoSlider()->setValue(song.tempo);
+        type(song.score);
+        w->EditField1()->setSelStart(0);
+        clickPlay();
+        ASSERT_TRUE(fireTimer4()) << song.name;
+        if (song.debugger) {
+            ASSERT_TRUE(tickDebugger()) << song.name;
+        }
+    }
+    long long songTime() const { return device.clock - device.start; }
+};
+
+TEST_F(StopFromWindow, EscStopsWithinASecondWithNoNoteLeft) {
+    struct Case {
+        Song song;
+        long long escAt;
+        long long stopsAt;  // -1: within a second of Esc, cutting the row
+        int caret;          // where the token stopped at begins
+    };
+    const Case cases[] = {
+        {kLongRow, 2'000'000, -1, 0},
+        {kHugeChord, 2'000'000, -1, 0},
+        {kShortNotes, 2'100'000, 2'500'000, 12},  // the row under way plays to its end
+    };
+    for (const Case &c : cases) {
+        device = Device{};
+        w->playChain().setDevice(&device);
+        device.escAt = c.escAt;
+        start(c.song);
+        if (c.stopsAt < 0) {
+            EXPECT_GT(songTime(), c.escAt) << c.song.name;
+            EXPECT_LE(songTime(), c.escAt + 1'000'000) << c.song.name;
+        } else {
+            EXPECT_EQ(songTime(), c.stopsAt) << c.song.name;
+        }
+        EXPECT_TRUE(device.sounding.empty()) << c.song.name;
+        EXPECT_EQ(w->EditField1()->selStart(), c.caret) << c.song.name;
+        expectIdle();
+    }
+}
+
+TEST_F(StopFromWindow, CloseOrQuitDuringASongEndsItAtOnceAndTheWindowCloses) {
+    Song debuggerStep = kLongRow;
+    debuggerStep.name = "a debugger step sounding a long note";
+    debuggerStep.debugger = true;
+    Song debuggerChord = kHugeChord;
+    debuggerChord.name = "a debugger step sounding a huge chord";
+    debuggerChord.debugger = true;
+    const auto closeWindow = [](mainWin *win) { win->close(); };
+    const auto quit = [](mainWin *win) {
+        QAction *item = win->menuBar()->findChild<QAction *>(QStringLiteral("FileQuit"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    };
+    for (const auto &[how, action] :
+         {std::pair<const char *, std::function<void(mainWin *)>>{"close", closeWindow}, {"quit", quit}}) {
+        for (const Song &song : {kLongRow, kHugeChord, kShortNotes, debuggerStep, debuggerChord}) {
+            device = Device{};
+            if (!w) openWindow();
+            QPointer<mainWin> alive(w);
+            device.onWaitAt = 2'100'000;
+            device.onWait = [this, action] { action(w); };
+            start(song);
+            EXPECT_LE(songTime(), 2'100'000 + kWaitStepMicros) << how << ": " << song.name;
+            EXPECT_TRUE(device.sounding.empty()) << how << ": " << song.name;
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull()) << how << ": " << song.name << " leaves the window open";
+            w = alive.data();
+        }
+    }
+}
+
+TEST_F(PlayFromWindow, EscPressedBeforeTheStartTimerFiresStopsAfterTheFirstRow) {
+    type("4C,4D,4E");
+    w->EditField1()->setSelStart(0);
+    clickPlay();
+    device.latched = true;  // Esc 30 ms after Play, before Timer4's 100 ms are up
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 1", "0 on 72 100", "500000 off 72"}));
+    EXPECT_EQ(w->EditField1()->selStart(), 0) << "caret at the token Esc stopped";
+    expectIdle();
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The real program, offscreen, asked from outside to quit while a 90-second note plays.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+TEST(RunningSonaro, QuitSignalDuringALongNoteEndsTheProgramAtOnce) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        QProcess sonaro;
+        sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), {});
+        ASSERT_TRUE(sonaro.waitForStarted(10000));
+        ASSERT_TRUE(sonaro.waitForReadyRead(30000)) << "the song never started";
+        ASSERT_EQ(sonaro.readLine().trimmed(), "playing");
+
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(static_cast<pid_t>(sonaro.processId()), sig);
+        // Two seconds is the bound a user may wait; the note alone would hold the program 90 s.
+        const bool ended = sonaro.waitForFinished(2000);
+        std::printf("signal %d: ended after %lld ms\n", sig, static_cast<long long>(sinceSignal.elapsed()));
+        if (!ended) {
+            sonaro.kill();
+            sonaro.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "signal " << sig;
+        EXPECT_EQ(sonaro.exitStatus(), QProcess::NormalExit) << "closed, not killed by signal " << sig;
+        EXPECT_EQ(sonaro.exitCode(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Sonaro itself, with a long note playing: once its window is up it types a score of one 90-second
+// note, presses Play and says "playing" on stdout while the note sounds. The test that stops it
+// from outside starts this program.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "mainwindow/mainwin.h"
+#include "shell/app.h"
+
+int main(int argc, char **argv) {
+    return App::run(argc, argv, [](QApplication &) {
+        // The window is made after this hook and shown before the event loop turns.
+        QTimer::singleShot(0, [] {
+            mainWin *w = mainWin::instance();
+            w->EditField1()->setFocus();
+            const QString score = QStringLiteral("0.05c,d,e");  // at tempo 80, a dotted 90-second c
+            w->EditField1()->setText(score);
+            w->EditField1()->setSelStart(static_cast<int>(score.size()));
+            QTest::mouseClick(w->PlayBtn(), Qt::LeftButton);
+            // Fires inside the song, once Timer4 has started it.
+            QTimer::singleShot(500, w, [w] {
+                std::puts(w->playState() == PlayState::Playing ? "playing" : "not playing");
+                std::fflush(stdout);
+            });
+        });
+    });
+}
