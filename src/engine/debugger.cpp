@@ -34,12 +34,12 @@ ToneRow firstMembers(const ToneRow &row, size_t m) {
 // A member of another length sounds for its own time whatever Esc does; only a quit (the window
 // closing) ends the wait early. False then.
 bool waitOrQuit(PlayHost &host, long long deadline) {
-    for (;;) {
+    for (long long at = host.nowMicros(); deadline - at > kWaitStepMicros;) {
         if (host.quitRequested()) return false;
-        const long long now = host.nowMicros();
-        if (deadline - now <= kWaitStepMicros) break;
-        host.waitUntil(now + kWaitStepMicros);
+        host.waitUntil(at + kWaitStepMicros);
+        at = std::max(at + kWaitStepMicros, host.nowMicros());
     }
+    if (host.quitRequested()) return false;
     host.waitUntil(deadline);
     return true;
 }

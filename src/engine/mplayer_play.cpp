@@ -33,16 +33,18 @@ class RowWait {
 
     // False when playback must stop before the deadline.
     bool until(long long deadline) {
-        for (;;) {
+        // Steps count from where the last one was due, so that a host whose clock lags behind its
+        // waits is not asked again and again for the same step.
+        for (long long at = host_.nowMicros();;) {
             if (host_.quitRequested()) return false;
-            const long long now = host_.nowMicros();
             if (!escSeen_ && host_.cancelRequested()) {
                 escSeen_ = true;
-                cutAt_ = now + kEscGrace;
+                cutAt_ = at + kEscGrace;
             }
             const long long target = escSeen_ ? std::min(deadline, cutAt_) : deadline;
-            if (target - now > kWaitStepMicros) {
-                host_.waitUntil(now + kWaitStepMicros);
+            if (target - at > kWaitStepMicros) {
+                host_.waitUntil(at + kWaitStepMicros);
+                at = std::max(at + kWaitStepMicros, host_.nowMicros());
                 continue;
             }
             // The last step lands on the deadline itself.
