@@ -89,6 +89,8 @@ void PlayChain::doPlay() {
     if (busy()) return;  // a song, or a debugger step, is still on its way out
     // An Esc pressed from here on belongs to this playback, even before Timer4 starts it.
     device().resetCancel();
+    // A sound device lost since the last song is told once and opened again here, drivers in turn.
+    if (!device_) sonaro::Synth::shared().ensureOutput();
     w_.dehighlighAll();
     // The tokens of a debugger run are taken once the score has been cleaned up (DebugRun::begin).
     if (debugMode() && field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);
