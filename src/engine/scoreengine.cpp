@@ -311,7 +311,8 @@ PresetResult ScoreEngine::preSet(bool saving) {
         f.setScrollPosition(0);
     }
     auto [cleaned, caret] = cleanScore(score, f.selStart());
-    f.setText(cleaned);
+    // Setting the text lays the whole score out again: on a long score that is the cost of Play.
+    if (cleaned != score) f.setText(cleaned);
     textColoring();
     f.setSelStart(caret);
     f.setScrollPosition(f.lineNumAtCharPos(caret));

@@ -94,9 +94,11 @@ class MemoryScoreField : public ScoreField {
     int length = 0;
     int scroll = 0;
     std::vector<ColorRun> colors;
+    int textSets = 0;  // how often the whole text was set (a real field lays it all out again)
 
     std::u32string text() const override { return content; }
     void setText(const std::u32string &t) override {
+        ++textSets;
         content = t;
         caret = 0;
         length = 0;

@@ -284,6 +284,20 @@ TEST(PreSet, BuildsTheSongTextForPlaying) {
     EXPECT_TRUE(w.isPlaying);
 }
 
+TEST(PreSet, TheFieldsTextIsSetOnlyWhenTheCleanUpChangedIt) {
+    const struct {
+        const char *score;
+        int sets;
+    } cases[] = {{"4C,8D,4E", 0}, {"4C,8D,,4E,", 1}, {"", 0}};
+    for (const auto &c : cases) {
+        FakeWindow w;
+        w.setScore(c.score, 0);
+        ScoreEngine e(w);
+        e.preSet(true);
+        EXPECT_EQ(w.field.textSets, c.sets) << c.score;
+    }
+}
+
 TEST(PreSet, PlaysFromTheCaretAfterTheCleanUp) {
     FakeWindow w;
     w.setScore(B + B + "4C,,8D,v+20v4E,4F", 6);  // caret before "8D" in the raw text
