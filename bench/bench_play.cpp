@@ -1,5 +1,5 @@
 // Playing from the main window: the time from Play to the first note-on for a 2,000-token
-// score, and the time to recolour a 10,000-token score in the real score field.
+// score, and the time to recolour a score of 10,000 to 300,000 tokens in the real score field.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,7 +10,8 @@
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
-#include "platform/dialogs.h"
+#include "shell/app.h"
+#include "support/scripteddialogs.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void BM_PlayToFirstNoteOn(benchmark::State &state) {
     const QString text = score(2000, 3);
     for (auto _ : state) {
         state.PauseTiming();
-        tidbits::playing = false;
+        w->setPlayState(PlayState::Idle);
         w->enableDisable(true);
         w->EditField1()->setText(text);
         w->EditField1()->setSelStart(0);
@@ -89,14 +90,17 @@ void BM_PlayToFirstNoteOn(benchmark::State &state) {
 }
 BENCHMARK(BM_PlayToFirstNoteOn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Recolouring must grow with the score: a long score is one paragraph of many lines.
 void BM_RecolourScoreField(benchmark::State &state) {
+    const int tokens = static_cast<int>(state.range(0));
     mainWin *w = window();
-    w->EditField1()->setText(score(10000, 5));
+    w->EditField1()->setText(score(tokens, 5));
+    QApplication::processEvents();
     for (auto _ : state) w->playChain().engine().textColoring();
-    state.counters["tokens"] = 10000;
+    state.counters["tokens"] = tokens;
     delete w;
 }
-BENCHMARK(BM_RecolourScoreField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecolourScoreField)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 // Putting a new score into the field and colouring it: Qt's first layout of the new text is
 // part of this figure.
@@ -129,6 +133,7 @@ BENCHMARK(BM_PaintColouredScore)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    App::wireFeatures();  // the window plays as the program's does: Timer4 and the rest are features
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,9 @@
 #include "mainwindow/qtscorefield.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -10,6 +12,22 @@
 namespace {
 QString plain(const sonaro::EditField *f) {
     return f->toPlainText();
+}
+
+// Places cursors on the document without measuring them. Outside an edit block, a cursor that is
+// placed measures at once where it stands on screen, which takes a walk over the lines of the
+// score's one long paragraph; inside one it waits until the cursor moves up or down. The block
+// holds no edit, so the document must tell no one of one: no text change, and no change of the
+// modified flag (which it sets when undo is off).
+template <class Place>
+void placeUnmeasured(QTextDocument *doc, Place place) {
+    const QSignalBlocker quiet(doc);
+    const bool modified = doc->isModified();
+    QTextCursor noEdit(doc);
+    noEdit.beginEditBlock();
+    place();
+    noEdit.endEditBlock();
+    if (doc->isModified() != modified) doc->setModified(modified);
 }
 }  // namespace
 
@@ -160,16 +178,24 @@ void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
 
     QList<QTextEdit::ExtraSelection> selections;
     selections.reserve(static_cast<qsizetype>(runs.size()));
+    QHash<uint32_t, QTextCharFormat> formats;  // a handful of colours, shared by every run
     QTextDocument *doc = f_->document();
-    for (const ColorRun &r : runs) {
-        if (r.length <= 0) continue;
-        QTextEdit::ExtraSelection sel;
-        sel.cursor = QTextCursor(doc);
-        sel.cursor.setPosition(at(r.start));
-        sel.cursor.setPosition(at(r.start + r.length), QTextCursor::KeepAnchor);
-        sel.format.setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
-        selections.append(sel);
-    }
+    placeUnmeasured(doc, [&] {
+        for (const ColorRun &r : runs) {
+            if (r.length <= 0) continue;
+            QTextEdit::ExtraSelection sel;
+            sel.cursor = QTextCursor(doc);
+            sel.cursor.setPosition(at(r.start));
+            sel.cursor.setPosition(at(r.start + r.length), QTextCursor::KeepAnchor);
+            auto f = formats.find(r.rgb);
+            if (f == formats.end()) {
+                f = formats.insert(r.rgb, QTextCharFormat());
+                f->setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
+            }
+            sel.format = *f;
+            selections.append(sel);
+        }
+    });
     colours_->set(std::move(selections));
 }
 
