@@ -75,17 +75,23 @@ void ScoreColours::showVisible() {
 
 QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new ScoreColours(field)) {}
 
+// How many UTF-16 units the character at unit u takes: two for a surrogate pair, one for anything
+// else, a lone surrogate included (the engine's text holds it as one character too).
+static int unitsOfCharAt(const QString &t, qsizetype u) {
+    return t[u].isHighSurrogate() && u + 1 < t.size() && t[u + 1].isLowSurrogate() ? 2 : 1;
+}
+
 int QtScoreField::toUnits(int chars) const {
     const QString t = plain(f_);
     int units = 0;
-    for (int c = 0; c < chars && units < t.size(); ++c) units += t[units].isHighSurrogate() ? 2 : 1;
+    for (int c = 0; c < chars && units < t.size(); ++c) units += unitsOfCharAt(t, units);
     return std::min(units, static_cast<int>(t.size()));
 }
 
 int QtScoreField::toChars(int units) const {
     const QString t = plain(f_);
     int chars = 0;
-    for (int u = 0; u < units && u < t.size(); ++chars) u += t[u].isHighSurrogate() ? 2 : 1;
+    for (int u = 0; u < units && u < t.size(); ++chars) u += unitsOfCharAt(t, u);
     return chars;
 }
 
@@ -170,7 +176,7 @@ void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
     std::vector<int> units;  // character -> UTF-16 position, when they differ
     const bool wide = std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.isHighSurrogate(); });
     if (wide) {
-        for (int u = 0; u < t.size(); u += t[u].isHighSurrogate() ? 2 : 1) units.push_back(u);
+        for (int u = 0; u < t.size(); u += unitsOfCharAt(t, u)) units.push_back(u);
         units.push_back(static_cast<int>(t.size()));
     }
     const int chars = wide ? static_cast<int>(units.size()) - 1 : static_cast<int>(t.size());

@@ -592,3 +592,26 @@ TEST_F(PlayFromWindow, EscPressedBeforeTheStartTimerFiresStopsAfterTheFirstRow) 
 }
 
 }  // namespace
+
+namespace {
+
+// A lone surrogate (pasted from a broken source) is one character to the field and to the engine
+// alike, so the caret keeps its place, the whole score plays from a caret at its end, and the first
+// bad note is the member that holds the surrogate.
+TEST_F(PlayFromWindow, ALoneSurrogateInTheScoreKeepsTheCaretAndTheBadNoteInPlace) {
+    QString score = QStringLiteral("C,D,E,");
+    score += QChar(0xD800);
+    score += QStringLiteral("F,G,A,4H5,B");
+    type(score);  // the caret at the end: the whole score plays
+    EXPECT_EQ(w->playChain().scoreField().selStart(),
+              static_cast<int>(w->playChain().scoreField().text().size()));
+    w->playChain().scoreField().setSelStart(7);
+    EXPECT_EQ(w->EditField1()->selStart(), 7) << "just after the lone surrogate and F";
+    w->EditField1()->setSelStart(static_cast<int>(score.size()));
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_FALSE(dialogs->messages.empty());
+    EXPECT_EQ(selected(), QString(QChar(0xD800)) + QStringLiteral("F")) << "the bad note is found and selected";
+}
+
+}  // namespace
