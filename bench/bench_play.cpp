@@ -128,6 +128,49 @@ void BM_PaintColouredScore(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintColouredScore)->Unit(benchmark::kMillisecond);
 
+// A 1 MB score pasted into the field, then played: each step is one span in which the event loop
+// does not turn, so its time is the window's stall. Arg 0: one line of 1,000,000 "c"; arg 1: a mixed
+// score of about 1 MB.
+void BM_PasteAndPlayHugeScore(benchmark::State &state) {
+    sonaro::ScopedScriptedDialogs dialogs;
+    const QString text = state.range(0) == 0 ? QString(1'000'000, QLatin1Char('c')) : [] {
+        QString s = score(1, 9);
+        for (unsigned seed = 10; s.size() < 1'000'000; ++seed) s += QLatin1Char(',') + score(2000, seed);
+        return s;
+    }();
+    double pasteMs = 0, playMs = 0;
+    for (auto _ : state) {
+        mainWin *w = window();
+        FirstNote device;
+        w->playChain().setDevice(&device);
+        QApplication::processEvents();
+        long long t0 = nowMicros();
+        w->EditField1()->insertPlainText(text);  // what a paste does
+        QApplication::processEvents();
+        const long long paste = nowMicros() - t0;
+        w->EditField1()->setSelStart(0);
+        QApplication::processEvents();
+        t0 = nowMicros();
+        w->PlayBtn()->click();
+        QApplication::processEvents();
+        const long long press = nowMicros() - t0;
+        long long timer4 = 0;
+        if (w->timer("Timer4")->mode() == 1) {
+            w->timer("Timer4")->setMode(0);
+            t0 = nowMicros();
+            w->timer("Timer4")->raise(QStringLiteral("Action"));
+            timer4 = nowMicros() - t0;
+        }
+        pasteMs = paste / 1e3;
+        playMs = std::max(press, timer4) / 1e3;
+        state.SetIterationTime(std::max(paste, std::max(press, timer4)) / 1e6);
+        delete w;
+    }
+    state.counters["paste_ms"] = pasteMs;
+    state.counters["play_longest_ms"] = playMs;
+}
+BENCHMARK(BM_PasteAndPlayHugeScore)->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
