@@ -169,7 +169,7 @@ void BM_PasteAndPlayHugeScore(benchmark::State &state) {
     state.counters["paste_ms"] = pasteMs;
     state.counters["play_longest_ms"] = playMs;
 }
-BENCHMARK(BM_PasteAndPlayHugeScore)->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAndPlayHugeScore)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
