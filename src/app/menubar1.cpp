@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <type_traits>
 
 #include "app/menucommands.h"
 
@@ -48,22 +49,19 @@ void runStandard(StandardAction action) {
                 field->paste();
                 break;
             case StandardAction::Clear:
-                if (!field->isReadOnly()) field->textCursor().removeSelectedText();
+                if (field->isReadOnly()) break;
+                if constexpr (std::is_same_v<decltype(field), QLineEdit *>) {
+                    if (field->hasSelectedText()) field->del();
+                } else {
+                    field->textCursor().removeSelectedText();
+                }
                 break;
             default:
                 break;
         }
     };
     if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        if (action == StandardAction::Clear) {
-            if (line->hasSelectedText() && !line->isReadOnly()) line->del();
-        } else if (action == StandardAction::Cut) {
-            line->cut();
-        } else if (action == StandardAction::Copy) {
-            line->copy();
-        } else if (action == StandardAction::Paste) {
-            line->paste();
-        }
+        textAction(line);
     } else if (auto *text = qobject_cast<QTextEdit *>(w)) {
         textAction(text);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {

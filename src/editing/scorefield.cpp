@@ -76,14 +76,12 @@ void ScoreFieldEvents::updateTools() {
         w_.canvas("Canvas8")->setBackdrop(metroDisabled());
         w_.canvas("Canvas9")->setBackdrop(keybrdDisabled());
     } else {
-        const bool tags = score.contains(QLatin1Char('i')) || score.contains(QLatin1Char('v')) ||
-                          score.contains(QLatin1Char('t')) || score.contains(QChar(0x2022));
         w_.canvas("ChordBtn")->setEnabled(!score.isEmpty());
         w_.canvas("BarBtn")->setEnabled(comma);
         w_.find(QStringLiteral("volPop"))->setEnabled(commaOrChord);
         w_.find(QStringLiteral("instrPop"))->setEnabled(commaOrChord);
         w_.find(QStringLiteral("tempoPop"))->setEnabled(comma);
-        w_.colorBtn()->setEnabled(tags);
+        w_.colorBtn()->setEnabled(mainWin::scoreHasTags(score));
         w_.canvas("Canvas2")->setBackdrop(commaOrChord ? speakerOff() : speakerOffDisabled());
         w_.canvas("Canvas8")->setBackdrop(commaOrChord ? metro() : metroDisabled());
         w_.canvas("Canvas9")->setBackdrop(commaOrChord ? keybrd() : keybrdDisabled());

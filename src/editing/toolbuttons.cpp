@@ -11,7 +11,19 @@ using sonaro::Control;
 using sonaro::Rgb;
 
 namespace {
-const char *const kToolButtons[] = {"BarBtn", "ChordBtn", "testBtn", "jollyRect", "pauseBtn"};
+QString testCaption() {
+    return QStringLiteral("Test (X)");
+}
+// The five buttons, each with its caption and the face it shows until its state is first painted.
+const struct {
+    const char *name;
+    QString (*caption)();
+    Rgb firstFace;
+} kToolButtons[] = {{"BarBtn", &mainWin::kInsBar, ToolButtons::kDisabledFace},
+                    {"ChordBtn", &mainWin::kChordZ, ToolButtons::kDisabledFace},
+                    {"testBtn", &testCaption, ToolButtons::kNormalFace},
+                    {"jollyRect", &mainWin::kExtraKeys, ToolButtons::kNormalFace},
+                    {"pauseBtn", &mainWin::kInsPause, ToolButtons::kNormalFace}};
 }  // namespace
 
 std::unique_ptr<WindowFeature> ToolButtons::make(mainWin &w, HandlerRegistry &r) {
@@ -28,9 +40,9 @@ ToolButtons::ToolButtons(mainWin &w, HandlerRegistry &r) : w_(w) {
     const auto letPass = [](Control &, int, int) { return false; };
     const auto noUp = [](Control &, int, int) {};
     const auto nothing = [](Control &) {};
-    for (const char *n : kToolButtons) {
-        r.down((QByteArray(n) + "_MouseDown").constData(), letPass);
-        r.up((QByteArray(n) + "_MouseUp").constData(), noUp);
+    for (const auto &b : kToolButtons) {
+        r.down((QByteArray(b.name) + "_MouseDown").constData(), letPass);
+        r.up((QByteArray(b.name) + "_MouseUp").constData(), noUp);
     }
     r.plain("ChordBtn_MouseEnter", nothing);
     r.plain("TimerTest_Action", nothing);
@@ -38,12 +50,7 @@ ToolButtons::ToolButtons(mainWin &w, HandlerRegistry &r) : w_(w) {
 }
 
 void ToolButtons::opened() {
-    // The faces the buttons show until the first repaint of their state.
-    faces_[w_.canvas("testBtn")] = {kNormalFace, QStringLiteral("Test (X)")};
-    faces_[w_.canvas("jollyRect")] = {kNormalFace, mainWin::kExtraKeys()};
-    faces_[w_.canvas("ChordBtn")] = {kDisabledFace, mainWin::kChordZ()};
-    faces_[w_.canvas("BarBtn")] = {kDisabledFace, mainWin::kInsBar()};
-    faces_[w_.canvas("pauseBtn")] = {kNormalFace, mainWin::kInsPause()};
+    for (const auto &b : kToolButtons) faces_[w_.canvas(b.name)] = {b.firstFace, b.caption()};
 }
 
 void ToolButtons::timerBtnEnable() {
@@ -55,11 +62,9 @@ void ToolButtons::timerBtnEnable() {
         w_.canvas("testBtn")->setEnabled(false);
         w_.canvas("jollyRect")->setEnabled(false);
     }
-    const QString captions[] = {mainWin::kInsBar(), mainWin::kChordZ(), QStringLiteral("Test (X)"),
-                                mainWin::kExtraKeys(), mainWin::kInsPause()};
-    for (int i = 0; i < 5; ++i) {
-        Canvas *b = w_.canvas(kToolButtons[i]);
-        toggleClr(b, b->enabled() ? kNormalFace : kDisabledFace, captions[i]);
+    for (const auto &b : kToolButtons) {
+        Canvas *c = w_.canvas(b.name);
+        toggleClr(c, c->enabled() ? kNormalFace : kDisabledFace, b.caption());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/tidbits.h"
 #include "engine/mplayer.h"
 #include "engine/notation.h"
+#include "engine/tagkinds.h"
 #include "mainwindow/playchain.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -238,6 +239,12 @@ bool mainWin::scoreEmpty() const {
     return EditField1()->text().isEmpty();
 }
 
+bool mainWin::scoreHasTags(const QString &score) {
+    for (const tags::TagKind &t : tags::kKinds)
+        if (score.contains(QChar(static_cast<char16_t>(t.letter)))) return true;
+    return false;
+}
+
 // ---- helpers ----
 
 void mainWin::enableDisable(bool enable) {
@@ -264,9 +271,7 @@ void mainWin::enableDisable(bool enable) {
     for (const char *n : {"colorBtn", "testBtn", "jollyRect", "ChordBtn", "BarBtn"})
         find(QLatin1String(n))->setEnabled(false);
     if (enable) {
-        const bool tags = score.contains(QLatin1Char('i')) || score.contains(QLatin1Char('v')) ||
-                          score.contains(QLatin1Char('t')) || score.contains(QChar(0x2022));
-        colorBtn()->setEnabled(tags);
+        colorBtn()->setEnabled(scoreHasTags(score));
         popup("BasePop")->setEnabled(targetBtn(1)->value());
         canvas("Canvas3")->setBackdrop(speakerOff());
         canvas("Canvas4")->setBackdrop(speakerOn());

@@ -41,7 +41,6 @@ class mainWin : public sonaro::Window, public MenuTarget {
     // Runs a menu command's handler by its name ("_fileOpen_Action"); false when the window has none
     // or the handler passed the command on.
     bool runMenuHandler(const QString &handlerName, int index) override;
-    bool hasMenuHandler(const QString &handlerName) const { return menuHandlers_.contains(handlerName); }
 
     // ---- play state ----
     PlayState playState() const { return playState_; }
@@ -111,6 +110,8 @@ class mainWin : public sonaro::Window, public MenuTarget {
     static int setTempo(int tempo);
     static int setDebugPeriod(int menuValue);
     bool scoreEmpty() const;
+    // Whether the score holds a tag letter or a bar mark: the colour button then has work to do.
+    static bool scoreHasTags(const QString &score);
 
     // ---- texts of the window (key "mainWin." and the name, English default) ----
     static QString kBaseNoteP();

@@ -44,9 +44,7 @@ PlayControls::PlayControls(mainWin &w, HandlerRegistry &r) : w_(w) {
     // During a debugger run the score field is locked and the keys reach the window: the space bar
     // still ends the run there.
     r.windowKeyDown([this](const QString &k) {
-        if (k != QLatin1String(" ") || w_.playState() != PlayState::Stepping) return false;
-        w_.playChain().stopDebugRun();
-        return true;
+        return k == QLatin1String(" ") && w_.playState() == PlayState::Stepping && spaceBar();
     });
 }
 
