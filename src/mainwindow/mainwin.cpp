@@ -364,30 +364,6 @@ QString mainWin::findAudacity() {
     return QStandardPaths::findExecutable(QStringLiteral("audacity"));
 }
 
-void mainWin::resetCan() {
-    for (int i = 0; i <= 60; ++i) {
-        sonaro::Rectangle *k = can(i);
-        if (k->height() > 60) k->setFillColor(i == 33 && tidbits::pColor ? tidbits::theAclr : Rgb{0xFFFFFF});
-    }
-    for (int i = 0; i <= 60; ++i) {
-        sonaro::Rectangle *k = can(i);
-        if (k->height() < 60) k->setFillColor(Rgb{0x000000});
-    }
-}
-
-void mainWin::setGrey(int key) {
-    if (sonaro::Rectangle *k = can(key)) k->setFillColor(Rgb{0xAAAAAA});
-}
-
-void mainWin::dehighlighAll() {
-    if (!playing()) EditField1()->setSelLength(0);
-    resetCan();
-}
-
-void mainWin::forceDehighlight() {
-    resetCan();
-}
-
 void mainWin::setBtnCaptions() {
     timer("TimerBtnEnable")->setMode(1);
 }

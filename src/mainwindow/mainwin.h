@@ -83,6 +83,9 @@ class mainWin : public sonaro::Window, public MenuTarget {
     // ---- window properties shared with the other parts of the program ----
     int sizeInUse = 12;
     int editW = 0;  // the score field's width, kept for the relayout after a resize
+    // The user has worked with the window's controls since the last load: only then does a note or
+    // pause written from the piano mark the document modified.
+    bool objEntered = false;
 
     // ---- helpers other parts call ----
     void enableDisable(bool enable);
