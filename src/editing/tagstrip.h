@@ -1,5 +1,4 @@
-// The tag strip: the base-note pop-up and the Volume, Tempo and Instrument pop-ups that insert
-// change tags at the caret.
+// The tag strip: the Volume, Tempo and Instrument pop-ups that insert change tags at the caret.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
+#include "editing/basenote.h"
 #include "editing/pianokeys.h"
 #include "editing/scorefield.h"
 #include "editing/startsettings.h"
@@ -32,6 +33,7 @@ void wireFeatures() {
     mainWin::addFeature(&PianoKeys::make);
     mainWin::addFeature(&ToolButtons::make);
     mainWin::addFeature(&TagStrip::make);
+    mainWin::addFeature(&BaseNote::make);
     mainWin::addFeature(&StartSettings::make);
     mainWin::addFeature(&SongDocument::make);
     mainWin::addFeature(&MenuWiring::make);
