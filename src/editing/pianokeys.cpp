@@ -1,28 +1,268 @@
 #include "editing/pianokeys.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
 #include "app/tidbits.h"
+#include "documents/songdocument.h"
+#include "engine/mplayer.h"
 #include "mainwindow/mainwin.h"
+#include "platform/keyboardstate.h"
 
 using sonaro::Control;
+using sonaro::Rgb;
+
+namespace {
+
+constexpr Rgb kBlack{0x000000};
+constexpr Rgb kWhite{0xFFFFFF};
+constexpr Rgb kPressedLabel{0xFF2828};
+constexpr Rgb kHoverLabel{0xFFF842};
+constexpr Rgb kBarColour{0xFF00FF};
+
+// Octave numbers change at A; octave 5, the song header's, is never written.
+QString octaveSuffix(int key) {
+    if (key <= 8) return QStringLiteral("2");
+    if (key <= 20) return QStringLiteral("3");
+    if (key <= 32) return QStringLiteral("4");
+    if (key <= 44) return QString();
+    if (key <= 56) return QStringLiteral("6");
+    return QStringLiteral("7");
+}
+
+bool zDown() {
+    return sonaro::keyboard().AsyncKeyDown(sonaro::kKeyCodeZ);
+}
+
+// The character before the caret; nothing at the very start.
+QString charBefore(const QString &text, int caret) {
+    return caret > 0 ? text.mid(caret - 1, 1) : QString();
+}
+
+}  // namespace
+
+// Window managers often keep Alt+click or Super+click for moving windows, so a click with only
+// Option or only Control held may never reach us. Pointing at a key or its label and pressing
+// Insert is the same as a click there, with whatever modifiers are held: key presses are not taken.
+class PianoKeys::KeyboardPress : public QObject {
+  public:
+    explicit KeyboardPress(PianoKeys &keys) : keys_(keys) { qApp->installEventFilter(this); }
+
+    void watch(QWidget *w, int key) {
+        keyOf_.insert(w, key);
+        w->installEventFilter(this);
+    }
+    int hovered() const { return hovered_; }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        switch (e->type()) {
+            case QEvent::Enter:
+                if (auto it = keyOf_.constFind(watched); it != keyOf_.cend()) hovered_ = *it;
+                break;
+            case QEvent::Leave:
+                if (auto it = keyOf_.constFind(watched); it != keyOf_.cend() && hovered_ == *it) hovered_ = -1;
+                break;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                auto *k = static_cast<QKeyEvent *>(e);
+                if (k->key() != Qt::Key_Insert) break;
+                const bool press = e->type() == QEvent::KeyPress;
+                // One press and one release per stroke: auto-repeat adds nothing.
+                if (k->isAutoRepeat()) return held_ >= 0 || hovered_ >= 0;
+                if (press && held_ < 0 && hovered_ >= 0) {
+                    held_ = hovered_;
+                    keys_.press(held_);
+                    return true;
+                }
+                if (!press && held_ >= 0) {
+                    keys_.release(std::exchange(held_, -1), false);
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    PianoKeys &keys_;
+    QHash<QObject *, int> keyOf_;
+    int hovered_ = -1;
+    int held_ = -1;  // the key an Insert press started
+};
 
 std::unique_ptr<WindowFeature> PianoKeys::make(mainWin &w, HandlerRegistry &r) {
     return std::unique_ptr<WindowFeature>(new PianoKeys(w, r));
 }
 
-PianoKeys::PianoKeys(mainWin &w, HandlerRegistry &r) : w_(w) {
+PianoKeys::~PianoKeys() = default;
+
+PianoKeys::PianoKeys(mainWin &w, HandlerRegistry &r) : beep([] { QApplication::beep(); }), w_(w) {
     r.plain("can_Open", [](Control &c) {
         if (tidbits::pColor && c.index() == 33)
             static_cast<sonaro::Rectangle &>(c).setFillColor(tidbits::theAclr);
     });
-    // Note entry from the keys and their labels comes with its own work; until then a press
-    // passes through and changes nothing.
-    const auto letPass = [](Control &, int, int) { return false; };
-    const auto noUp = [](Control &, int, int) {};
-    const auto nothing = [](Control &) {};
-    r.down("can_MouseDown", letPass);
-    r.up("can_MouseUp", noUp);
-    r.down("Statics_MouseDown", letPass);
-    r.up("Statics_MouseUp", noUp);
-    r.plain("Statics_MouseEnter", nothing);
-    r.plain("Statics_MouseExit", nothing);
+    // A press on a key or its label is claimed even while a song plays, so that its release
+    // comes back here and not to whatever lies beneath.
+    const auto down = [this](Control &c, int, int) {
+        press(c.index());
+        return true;
+    };
+    r.down("can_MouseDown", down);
+    r.down("Statics_MouseDown", down);
+    r.up("can_MouseUp", [this](Control &c, int, int) { release(c.index(), false); });
+    r.up("Statics_MouseUp", [this](Control &c, int, int) { release(c.index(), true); });
+    r.plain("Statics_MouseEnter", [this](Control &c) {
+        if (!w_.playing() && c.enabled()) w_.Statics(c.index())->setTextColor(kHoverLabel);
+    });
+    r.plain("Statics_MouseExit", [this](Control &c) {
+        if (!w_.playing() && c.enabled()) w_.Statics(c.index())->setTextColor(kBlack);
+    });
+}
+
+void PianoKeys::opened() {
+    keyboardPress_ = std::make_unique<KeyboardPress>(*this);
+    for (int i = 0; i < kKeys; ++i) {
+        if (sonaro::Rectangle *k = w_.can(i)) keyboardPress_->watch(k, i);
+        if (sonaro::StaticText *s = w_.Statics(i)) keyboardPress_->watch(s, i);
+    }
+}
+
+void PianoKeys::press(int key) {
+    w_.objEntered = true;
+    if (!w_.playing()) setNote(key);
+}
+
+void PianoKeys::release(int key, bool onLabel) {
+    // Whatever the state now, a note this key's press started ends with its release: a chord check
+    // that changed its mind, or a song started in between, must not leave it sounding.
+    const bool started = sounding_.erase(key) > 0;
+    if (w_.playing() || blockMouseUp_) {
+        if (started) w_.thePlayer().PlayNote(noteOfKey(key), 0);
+        return;
+    }
+    checkChordInsert(false);  // collapses the selection and repaints the keys on a refusal
+    if (started) w_.thePlayer().PlayNote(noteOfKey(key), 0);
+    if (!onLabel) {
+        w_.resetCan();
+        w_.Statics(key)->setTextColor(kBlack);
+        return;
+    }
+    w_.Statics(key)->setTextColor(kBlack);
+    w_.can(key)->setFillColor(blackClr_ ? kBlack : kWhite);
+    if (tidbits::pColor) w_.can(33)->setFillColor(tidbits::theAclr);
+}
+
+bool PianoKeys::checkChordInsert(bool withMessage) {
+    sonaro::EditField *f = w_.EditField1();
+    const QString text = f->text();
+    const int caret = f->selStart();
+    const QString prev = charBefore(text, caret);
+    QString message;
+    if (zDown()) {
+        if (caret == 0 || text.endsWith(QLatin1Char(':')) || prev == QLatin1String(",") ||
+            prev.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+            message = mainWin::kMsgChord();
+    } else if (prev == QLatin1String("*")) {
+        message = mainWin::kAfterAst();
+    }
+    if (message.isEmpty()) return false;
+    if (withMessage) w_.showSheet(message, QString(), 1);
+    w_.dehighlighAll();
+    return true;
+}
+
+QString PianoKeys::durationPrefix() const {
+    const sonaro::Modifiers now = sonaro::keyboard().now();
+    if (now.command() && now.option()) return QStringLiteral("2");
+    if (now.command() && now.control()) return QStringLiteral("64");
+    if (now.command()) return QStringLiteral("1");
+    if (now.option() && sonaro::keyboard().withEvent().control()) return QStringLiteral("32");
+    if (now.option()) {
+        const sonaro::PopupMenu *base = w_.popup("BasePop");
+        return base && base->listIndex() == 1 ? QStringLiteral("4") : QStringLiteral("8");
+    }
+    if (now.control()) return QStringLiteral("16");
+    return QString();
+}
+
+void PianoKeys::markChanged() {
+    if (SongDocument *doc = w_.feature<SongDocument>()) doc->setTextChanged(true);
+}
+
+void PianoKeys::setNote(int code) {
+    blockMouseUp_ = false;
+    if (checkChordInsert(true)) {
+        blockMouseUp_ = true;
+        return;
+    }
+    w_.resetCan();
+    const bool isKey = code < kPauseCode;
+    if (isKey) {
+        blackClr_ = w_.can(code)->fillColor() == kBlack;
+        w_.setGrey(code);
+        w_.Statics(code)->setTextColor(kPressedLabel);
+        w_.thePlayer().PlayNote(noteOfKey(code), w_.VolSlider()->value());
+        sounding_.insert(code);
+    }
+    if (sonaro::ModeTimer *test = w_.timer("TimerTest"); test && test->mode() != 0) return;
+
+    sonaro::EditField *f = w_.EditField1();
+    const QString text = f->text();
+    const int caret = f->selStart();
+    const QString prev = charBefore(text, caret);
+    const bool atEnd = caret >= text.size();
+
+    if (code != kPauseCode && !isKey) {
+        if (prev != QLatin1String(",") && !atEnd) {
+            w_.showSheet(mainWin::kBarIns(), QString(), 1);
+            return;
+        }
+        if (text.mid(caret, 1) == QStringLiteral("•") || zDown()) {
+            beep();
+            return;
+        }
+        f->setSelTextColor(kBarColour);
+        f->setSelText(prev == QLatin1String(",") ? QStringLiteral("•") : QStringLiteral(",•"));
+        f->setSelTextColor(kBlack);
+        markChanged();  // a bar marks the song changed whoever asked for it
+        return;
+    }
+
+    QString note = isKey ? w_.Statics(code)->text().toUpper() : QStringLiteral("p");
+    if (sonaro::keyboard().withEvent().shift()) note += QLatin1Char('.');
+    if (isKey) note += octaveSuffix(code);
+    note.prepend(durationPrefix());
+
+    const bool z = zDown();
+    const QString comma = QStringLiteral(",");
+    if (caret == 0) {
+        // In front of the score: a separator whenever there is a score to separate from.
+        if (!text.isEmpty()) note += comma;
+    } else if (text.endsWith(QLatin1Char(':'))) {
+        // Right after a pasted song header the first note needs no separator.
+    } else if (z) {
+        if (prev != QLatin1String("*"))
+            note.prepend(QLatin1Char('*'));
+        else if (!atEnd)
+            note += QLatin1Char('*');
+    } else if (prev == comma || prev == QLatin1String("t") || prev == QLatin1String("v") ||
+               prev == QLatin1String("i") || prev == QStringLiteral("•")) {
+        if (!atEnd) note += comma;
+    } else {
+        note.prepend(comma);
+    }
+    f->setSelTextColor(kBlack);
+    f->setSelText(note);
+    if (w_.objEntered) markChanged();
+}
+
+int PianoKeys::hoveredKey() const {
+    return keyboardPress_ ? keyboardPress_->hovered() : -1;
 }

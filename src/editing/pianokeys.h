@@ -2,13 +2,18 @@
 // and note entry: a key, Insert Pause or Insert Bar written at the score field's caret.
 #pragma once
 
+#include <QString>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "mainwindow/windowfeature.h"
 
 class PianoKeys : public WindowFeature {
   public:
     static std::unique_ptr<WindowFeature> make(mainWin &w, HandlerRegistry &r);
+    ~PianoKeys() override;
+    void opened() override;
 
     // The MIDI note a key plays: key 0 is C two octaves below the central C, key 33 the central A.
     static constexpr int noteOfKey(int key) { return key + 36; }
@@ -30,13 +35,23 @@ class PianoKeys : public WindowFeature {
     bool blockMouseUp() const { return blockMouseUp_; }
     // Whether the key of the last setNote is a black key, so a label's release restores it.
     bool blackClr() const { return blackClr_; }
+    // The key under the mouse pointer, -1 for none: Insert pressed there acts as a click.
+    int hoveredKey() const;
+
+    // The system beep (a bar refused in front of a bar or in chord mode); tests listen here.
+    std::function<void()> beep;
 
   private:
     PianoKeys(mainWin &w, HandlerRegistry &r);
     void press(int key);
     void release(int key, bool onLabel);
+    QString durationPrefix() const;
+    void markChanged();
+    class KeyboardPress;
 
     mainWin &w_;
     bool blockMouseUp_ = false;
     bool blackClr_ = false;
+    std::set<int> sounding_;  // keys whose press started a note that their release has not ended
+    std::unique_ptr<KeyboardPress> keyboardPress_;
 };
