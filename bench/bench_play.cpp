@@ -58,6 +58,7 @@ mainWin *window() {
     tidbits::btnStart = theStartBtn();
     tidbits::btnStop = theStop();
     mainWin *w = mainWin::instance();
+    App::setUpNewWindow(*w);  // as the program sets a new window up
     w->VolSlider()->setValue(100);
     w->tempoSlider()->setValue(120);
     w->show();

@@ -73,7 +73,12 @@ void ScoreColours::showVisible() {
     f_->setExtraSelections(shown);
 }
 
-QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new ScoreColours(field)) {}
+QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new ScoreColours(field)) {
+    // A score is one word to the line breaker ("c,d,e" has no break opportunity), so it wrapped
+    // anywhere already; saying so spares the search for a word boundary, which held the window for
+    // minutes over a pasted megabyte.
+    field->setLongText(true);
+}
 
 // How many UTF-16 units the character at unit u takes: two for a surrogate pair, one for anything
 // else, a lone surrogate included (the engine's text holds it as one character too).

@@ -164,10 +164,19 @@ void EditField::setSelTextColor(Rgb c) {
     mergeCurrentCharFormat(f);
 }
 
+void EditField::setLongText(bool on) {
+    longText_ = on;
+    applyMode();
+}
+
 void EditField::applyMode() {
     setLineWrapMode(multiline_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    setWordWrapMode(multiline_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    setVerticalScrollBarPolicy(multiline_ && scrollV_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setWordWrapMode(!multiline_ ? QTextOption::NoWrap
+                    : longText_ ? QTextOption::WrapAnywhere
+                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(!(multiline_ && scrollV_) ? Qt::ScrollBarAlwaysOff
+                               : longText_               ? Qt::ScrollBarAlwaysOn
+                                                         : Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(multiline_ ? 3 : 1);
     setFrameStyle(border_ ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);

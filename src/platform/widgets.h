@@ -119,6 +119,11 @@ class EditField : public ControlWidget<QTextEdit> {
     void setSelTextColor(Rgb c);
     bool multiline() const { return multiline_; }
     int limitText() const { return limit_; }
+    // For a field that holds long text without blanks: it wraps anywhere, and a vertical scroll bar
+    // it has stays shown. Both save laying the whole text out again: the line breaker's search for
+    // a word boundary grows with the square of a word's length, and a scroll bar that comes and
+    // goes changes the width that the text is laid out in.
+    void setLongText(bool on);
 
   protected:
     bool hasText() const override { return true; }
@@ -133,7 +138,7 @@ class EditField : public ControlWidget<QTextEdit> {
     void applyMode();
     void selectionMoved();
     void contentChanged();
-    bool multiline_ = false, scrollV_ = true, border_ = true;
+    bool multiline_ = false, scrollV_ = true, border_ = true, longText_ = false;
     int limit_ = 0;
     int lastStart_ = 0, lastLength_ = 0;
     QString lastText_;

@@ -46,6 +46,8 @@ void setUpNewWindow(mainWin &w) {
     tidbits::pPlay = tidbits::pStartup = tidbits::pUncheck = tidbits::pColor = true;
     tidbits::theAclr = sonaro::Rgb{0xE2F3FF};
     w.sizeInUse = 12;
+    // Given now, while the score is empty: a change of size lays the whole score out again.
+    w.EditField1()->setTextSize(w.sizeInUse);
     w.VolSlider()->setValue(100);
     w.tempoSlider()->setValue(80);
     w.popup("instrumPop")->setListIndex(0);
