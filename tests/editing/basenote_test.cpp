@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <ostream>
 #include <string>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
+#include "editing/pianokeys.h"
+#include "engine/mplayer.h"
+#include "engine/timeline.h"
 #include "mainwindow/mainwin.h"
 #include "platform/texts.h"
+#include "support/fakekeyboard.h"
 #include "support/scripteddialogs.h"
 
 using sonaro::Rgb;
@@ -171,6 +176,62 @@ TEST_F(BaseNoteTest, MenuOffersCrotchetThenQuaverAndAPressCountsAsTheUsers) {
     EXPECT_FALSE(pop->raiseMouseDown(3, 3));
     EXPECT_TRUE(w->objEntered);
     EXPECT_EQ(w->EditField1()->selLength(), 0) << "the selection is collapsed";
+}
+
+// The modifier keys a row names, read from its text as the user reads it: the Linux key names.
+Qt::KeyboardModifiers keysNamed(const QString &rowText) {
+    Qt::KeyboardModifiers m;
+    const QString keys = rowText.section(QLatin1Char('('), 0, 0);  // a note in brackets names no key
+    for (const QString &word :
+         keys.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("Ctrl")) m |= Qt::ControlModifier;
+        if (word == QLatin1String("Alt")) m |= Qt::AltModifier;
+        if (word == QLatin1String("Meta")) m |= Qt::MetaModifier;
+        if (word == QLatin1String("Shift")) m |= Qt::ShiftModifier;
+    }
+    return m;
+}
+
+struct QuietSink : NoteSink {
+    void setInstrument(Voice, int) override {}
+    void noteOn(Voice, int, int) override {}
+    void noteOff(Voice, int) override {}
+    void allNotesOff() override {}
+};
+
+// Holding the keys that a row of the table names and clicking the central A writes the row's
+// duration: the table tells the truth about the piano on either base.
+TEST_F(BaseNoteTest, EachRowNamesTheKeysThatWriteItsDuration) {
+    sonaro::ScopedFakeKeyboard kb;
+    sonaro::ScopedScriptedDialogs dialogs;
+    QuietSink quiet;
+    w->thePlayer().attachNotes(&quiet);
+    auto *piano = w->feature<PianoKeys>();
+    ASSERT_NE(piano, nullptr);
+    ringToneMode();
+    w->helperBox()->setValue(false);
+    // The note value of each row, top to bottom; the base row writes no digits.
+    const struct {
+        int label;
+        const char *value;
+    } rows[] = {{6, "1A"}, {7, "2A"}, {8, "4A"}, {9, "8A"}, {10, "16A"}, {17, "32A"}, {11, "64A"}, {2, "A."}};
+    for (const int baseRow : {0, 1}) {
+        load(QString(), baseRow);
+        base->setTable();
+        for (const auto &row : rows) {
+            const QString text = w->Label(row.label)->text();
+            SCOPED_TRACE(text.toStdString());
+            std::string want = row.value;
+            if (want == (baseRow ? "8A" : "4A")) want = "A";
+            kb->hold(keysNamed(text));
+            load(QString(), baseRow);
+            piano->setNote(33);
+            w->can(33)->raiseMouseUp(1, 1);
+            EXPECT_EQ(score(), want) << (baseRow ? "quaver" : "crotchet");
+        }
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+    w->thePlayer().attachNotes(nullptr);
 }
 
 // ---- the rewrite ----
