@@ -32,4 +32,25 @@ TEST(RunningSonaro, QuitSignalDuringALongNoteEndsTheProgramAtOnce) {
     }
 }
 
+TEST(RunningSonaro, QuitOrExitOfTheEventLoopDuringALongNoteEndsTheProgramAtOnce) {
+    for (const char *how : {"quit", "exit"}) {
+        QProcess sonaro;
+        sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), {QLatin1String(how)});
+        ASSERT_TRUE(sonaro.waitForStarted(10000));
+        ASSERT_TRUE(sonaro.waitForReadyRead(30000)) << "the song never started";
+        QElapsedTimer sinceQuit;  // the program quits right after it says "playing"
+        sinceQuit.start();
+        ASSERT_EQ(sonaro.readLine().trimmed(), "playing");
+        const bool ended = sonaro.waitForFinished(2000);
+        std::printf("%s: ended after %lld ms\n", how, static_cast<long long>(sinceQuit.elapsed()));
+        if (!ended) {
+            sonaro.kill();
+            sonaro.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << how;
+        EXPECT_EQ(sonaro.exitStatus(), QProcess::NormalExit) << how;
+        EXPECT_EQ(sonaro.exitCode(), 0) << how;
+    }
+}
+
 }  // namespace

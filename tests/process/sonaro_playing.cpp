@@ -1,6 +1,8 @@
 // Sonaro itself, with a long note playing: once its window is up it types a score of one 90-second
 // note, presses Play and says "playing" on stdout while the note sounds. The test that stops it
-// from outside starts this program.
+// from outside starts this program. With the argument "quit" it then quits as the application's Quit
+// does (which asks the windows to close); with "exit" it tells its event loop to exit without
+// asking any window, as a session that ends can.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -10,9 +12,10 @@
 #include "shell/app.h"
 
 int main(int argc, char **argv) {
-    return App::run(argc, argv, [](QApplication &) {
+    const QByteArray how = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    return App::run(argc, argv, [how](QApplication &) {
         // The window is made after this hook and shown before the event loop turns.
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [how] {
             mainWin *w = mainWin::instance();
             w->EditField1()->setFocus();
             const QString score = QStringLiteral("0.05c,d,e");  // at tempo 80, a dotted 90-second c
@@ -20,9 +23,11 @@ int main(int argc, char **argv) {
             w->EditField1()->setSelStart(static_cast<int>(score.size()));
             QTest::mouseClick(w->PlayBtn(), Qt::LeftButton);
             // Fires inside the song, once Timer4 has started it.
-            QTimer::singleShot(500, w, [w] {
+            QTimer::singleShot(500, w, [w, how] {
                 std::puts(w->playState() == PlayState::Playing ? "playing" : "not playing");
                 std::fflush(stdout);
+                if (how == "quit") QCoreApplication::quit();
+                if (how == "exit") QCoreApplication::exit(0);
             });
         });
     });
