@@ -12,11 +12,16 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <string>
+#include <vector>
 
+#include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "editing/scorefield.h"
+#include "engine/timeline.h"
 #include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
 #include "platform/texts.h"
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
@@ -428,6 +433,58 @@ TEST_F(TagStripTest, ATranslationWithAnotherNumberOfInstrumentsGivesWayToTheEngl
     ASSERT_EQ(list->listCount(), 63);
     EXPECT_EQ(list->list(25), QStringLiteral("Violin"));
     EXPECT_EQ(list->rowTag(25).toString(), QStringLiteral("41"));
+}
+
+// ---- what the tags do to the song ----
+
+// A sound device whose clock moves only when playback waits; it writes down what it is sent.
+struct Recorder : PlayHost, NoteSink {
+    long long clock = 0;
+    std::vector<std::string> events;  // "t on note velocity", "t off note", "t instr n"
+    NoteSink &notes() override { return *this; }
+    long long nowMicros() override { return clock; }
+    void waitUntil(long long deadline) override { clock = std::max(clock, deadline); }
+    void resetCancel() override {}
+    bool cancelRequested() override { return false; }
+    void playEnded() override {}
+    void playCancelled(int) override {}
+    std::string at() const { return std::to_string(clock) + " "; }
+    void setInstrument(Voice v, int i) override {
+        if (v == Voice::Song) events.push_back(at() + "instr " + std::to_string(i));
+    }
+    void noteOn(Voice, int n, int vel) override {
+        events.push_back(at() + "on " + std::to_string(n) + " " + std::to_string(vel));
+    }
+    void noteOff(Voice, int n) override { events.push_back(at() + "off " + std::to_string(n)); }
+    void allNotesOff() override {}
+};
+
+TEST_F(TagStripTest, ASongWithTagsFromTheMenusPlaysWithTheirVolumeInstrumentAndTempo) {
+    Recorder device;
+    w->playChain().setDevice(&device);
+    tidbits::btnStart = theStartBtn();
+    tidbits::btnStop = theStop();
+    w->PlayBtn()->setIcon(tidbits::btnStart);
+    score(QStringLiteral("4C,4D,4E,4F"), 3);
+    choose("volPop", QStringLiteral("100"));       // start volume 64
+    choose("instrPop", QStringLiteral("Violin"));  // after the volume tag's "v"
+    const int secondComma = int(w->EditField1()->text().indexOf(QLatin1Char(','), 4));
+    w->EditField1()->setSelStart(secondComma + 1);
+    choose("tempoPop", QStringLiteral("60"));  // start tempo 120
+    ASSERT_EQ(w->EditField1()->text(), QStringLiteral("4C,v+36vi41i4D,t-60t4E,4F"));
+
+    w->EditField1()->setSelStart(int(w->EditField1()->text().size()));  // the whole song
+    QTest::mouseClick(w->PlayBtn(), Qt::LeftButton);
+    ASSERT_EQ(w->timer("Timer4")->mode(), 1) << "playback starts on the timer";
+    w->timer("Timer4")->setMode(0);
+    w->timer("Timer4")->raise(QStringLiteral("Action"));
+    // A crotchet lasts half a second at 120, a second at 60.
+    EXPECT_EQ(device.events,
+              (std::vector<std::string>{"0 instr 1", "0 on 72 64", "500000 off 72", "500000 instr 41",
+                                        "500000 on 74 100", "1000000 off 74", "1000000 on 76 100",
+                                        "2000000 off 76", "2000000 on 77 100", "3000000 off 77"}));
+    EXPECT_TRUE(dialogs->messages.empty());
+    w->playChain().setDevice(nullptr);
 }
 
 // ---- pointer enter and exit ----
