@@ -3,17 +3,17 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "editing/pianokeys.h"
 #include "mainwindow/mainwin.h"
 #include "platform/fonts.h"
+#include "platform/keyboardstate.h"
+#include "platform/modetimer.h"
 
 using sonaro::Canvas;
 using sonaro::Control;
 using sonaro::Rgb;
 
 namespace {
-QString testCaption() {
-    return QStringLiteral("Test (X)");
-}
 // The five buttons, each with its caption and the face it shows until its state is first painted.
 const struct {
     const char *name;
@@ -21,9 +21,12 @@ const struct {
     Rgb firstFace;
 } kToolButtons[] = {{"BarBtn", &mainWin::kInsBar, ToolButtons::kDisabledFace},
                     {"ChordBtn", &mainWin::kChordZ, ToolButtons::kDisabledFace},
-                    {"testBtn", &testCaption, ToolButtons::kNormalFace},
+                    {"testBtn", &ToolButtons::testCaption, ToolButtons::kNormalFace},
                     {"jollyRect", &mainWin::kExtraKeys, ToolButtons::kNormalFace},
                     {"pauseBtn", &mainWin::kInsPause, ToolButtons::kNormalFace}};
+
+// The buttons' messages: sheets with no explanation and no icon.
+constexpr int kNoIcon = 0;
 }  // namespace
 
 std::unique_ptr<WindowFeature> ToolButtons::make(mainWin &w, HandlerRegistry &r) {
@@ -35,22 +38,130 @@ ToolButtons::ToolButtons(mainWin &w, HandlerRegistry &r) : w_(w) {
          {"testBtn_Paint", "jollyRect_Paint", "ChordBtn_Paint", "BarBtn_Paint", "pauseBtn_Paint"})
         r.paint(n, [this](Control &c, QPainter &g) { drawFace(g, c); });
     r.plain("TimerBtnEnable_Action", [this](Control &) { timerBtnEnable(); });
+    r.plain("TimerTest_Action", [this](Control &) { timerTest(); });
+    r.plain("TimerChord_Action", [this](Control &) { timerChord(); });
+    r.plain("ChordBtn_MouseEnter", [this](Control &) { chordEntered(); });
 
-    // What the buttons do comes with note entry; until then a press passes through.
-    const auto letPass = [](Control &, int, int) { return false; };
-    const auto noUp = [](Control &, int, int) {};
-    const auto nothing = [](Control &) {};
-    for (const auto &b : kToolButtons) {
-        r.down((QByteArray(b.name) + "_MouseDown").constData(), letPass);
-        r.up((QByteArray(b.name) + "_MouseUp").constData(), noUp);
-    }
-    r.plain("ChordBtn_MouseEnter", nothing);
-    r.plain("TimerTest_Action", nothing);
-    r.plain("TimerChord_Action", nothing);
+    // Test: only a press on the normal face counts (not while X holds Test ON).
+    r.down("testBtn_MouseDown", [this](Control &, int, int) {
+        if (!isNormal("testBtn")) return false;
+        face("testBtn", kPressedFace, testCaption());
+        return true;
+    });
+    r.up("testBtn_MouseUp", [this](Control &, int, int) {
+        face("testBtn", kNormalFace, testCaption());
+        w_.showSheet(mainWin::kHoldX(), QString(), kNoIcon);
+    });
+
+    r.down("jollyRect_MouseDown", [this](Control &, int, int) {
+        face("jollyRect", kPressedFace, mainWin::kExtraKeys());
+        return true;
+    });
+    r.up("jollyRect_MouseUp", [this](Control &, int, int) {
+        face("jollyRect", kNormalFace, mainWin::kExtraKeys());
+        w_.showSheet(mainWin::kShouldRange(), QString(), kNoIcon);
+    });
+
+    // Chords: a press on any other face (Chords ON, disabled) is ignored.
+    r.down("ChordBtn_MouseDown", [this](Control &, int, int) {
+        isZeta_ = isNormal("ChordBtn");
+        if (!isZeta_) return false;
+        face("ChordBtn", kPressedFace, mainWin::kChordZ());
+        return true;
+    });
+    r.up("ChordBtn_MouseUp", [this](Control &, int, int) {
+        face("ChordBtn", kNormalFace, mainWin::kChordZ());
+        const QString message = chordMessage(isZeta_);
+        isZeta_ = false;
+        w_.showSheet(message, QString(), kNoIcon);
+    });
+
+    // Insert Bar leaves a selection to the bar rules of note entry; Insert Pause collapses it first.
+    // Both keep the pressed face until note entry has returned (and any refusal was read).
+    r.down("BarBtn_MouseDown", [this](Control &, int, int) {
+        face("BarBtn", kPressedFace, mainWin::kInsBar());
+        return true;
+    });
+    r.up("BarBtn_MouseUp", [this](Control &, int, int) {
+        writeFromButton(PianoKeys::kBarCode);
+        face("BarBtn", kNormalFace, mainWin::kInsBar());
+    });
+    r.down("pauseBtn_MouseDown", [this](Control &, int, int) {
+        w_.dehighlighAll();
+        face("pauseBtn", kPressedFace, mainWin::kInsPause());
+        return true;
+    });
+    r.up("pauseBtn_MouseUp", [this](Control &, int, int) {
+        writeFromButton(PianoKeys::kPauseCode);
+        face("pauseBtn", kNormalFace, mainWin::kInsPause());
+    });
 }
 
 void ToolButtons::opened() {
     for (const auto &b : kToolButtons) faces_[w_.canvas(b.name)] = {b.firstFace, b.caption()};
+}
+
+void ToolButtons::writeFromButton(int code) {
+    w_.objEntered = true;
+    if (PianoKeys *keys = w_.feature<PianoKeys>()) keys->setNote(code);
+}
+
+void ToolButtons::face(const char *name, Rgb fill, const QString &caption) {
+    if (Canvas *c = w_.canvas(name)) toggleClr(c, fill, caption);
+}
+
+bool ToolButtons::isNormal(const char *name) const {
+    return faceColor(w_.canvas(name)) == kNormalFace;
+}
+
+QString ToolButtons::chordMessage(bool fromNormalFace) const {
+    if (!fromNormalFace) return mainWin::kReleaseZ();
+    QString m = mainWin::kHoldZ() + QStringLiteral(".");
+    if (w_.scoreEmpty()) m += QStringLiteral("\r\r") + mainWin::kButTxt2();
+    return m + mainWin::kSeeTut();
+}
+
+void ToolButtons::chordEntered() {
+    Canvas *c = w_.canvas("ChordBtn");
+    if (!isNormal("ChordBtn")) {
+        c->setHelpTag(mainWin::kReleaseZ());
+        return;
+    }
+    QString tip = mainWin::kHoldZ();
+    if (w_.scoreEmpty()) tip += mainWin::kButTxt();
+    c->setHelpTag(tip + QStringLiteral(".") + mainWin::kSeeTut());
+}
+
+void ToolButtons::holdTest() {
+    face("testBtn", kTestOnFace, testOnCaption());
+    if (sonaro::ModeTimer *t = w_.timer("TimerTest")) t->setMode(2);
+}
+
+void ToolButtons::holdChords() {
+    face("ChordBtn", kChordsOnFace, mainWin::kChordsOn());
+    if (sonaro::ModeTimer *t = w_.timer("TimerChord")) t->setMode(2);
+}
+
+// A tick redraws only when the face is not the ON face yet, so a held key does not repaint the
+// button every 100 ms.
+void ToolButtons::timerTest() {
+    if (sonaro::keyboard().AsyncKeyDown(sonaro::kKeyCodeX)) {
+        if (faceColor(w_.canvas("testBtn")) != kTestOnFace) face("testBtn", kTestOnFace, testOnCaption());
+        return;
+    }
+    face("testBtn", kNormalFace, testCaption());
+    w_.timer("TimerTest")->setMode(0);
+}
+
+void ToolButtons::timerChord() {
+    // Ring-tone mode has no chords: the look ends even with Z still down.
+    if (!w_.targetBtn(1)->value() && sonaro::keyboard().AsyncKeyDown(sonaro::kKeyCodeZ)) {
+        if (faceColor(w_.canvas("ChordBtn")) != kChordsOnFace)
+            face("ChordBtn", kChordsOnFace, mainWin::kChordsOn());
+        return;
+    }
+    face("ChordBtn", kNormalFace, mainWin::kChordZ());
+    w_.timer("TimerChord")->setMode(0);
 }
 
 void ToolButtons::timerBtnEnable() {
