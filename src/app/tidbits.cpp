@@ -106,15 +106,19 @@ SONARO_TEXT(
     "The helper application ‘WireTap’ has been launched: after clicking the ‘Record’ button in WireTap, "
     "start playing an Sonaro music.")
 SONARO_TEXT(kSet4iTunes, "Select the Audacity audio-file to be opened by iTunes.")
-SONARO_TEXT(
-    instrList,
-    "Grand Piano,Bright Piano,Electric Piano,Honky-tonk Piano,Rhodes Piano,Chorused Piano,Harpsichord,"
-    "Celesta,Glockenspiel,Vibraphone,Marimba,Xylophone,Tubular Bells,Dulcimeter,Percussive Organ,Rock Organ,"
-    "Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz Guitar,Electric Bass "
-    "Fingered,Electric Bass Picked,Violin,Viola,Cello,Contrabass,Tremolo Strings,Pizzicato Strings,Harp,"
-    "Timpani,Strings (1),Strings (2),Strings (3),Aah Chorus,Ooh Chorus,Orchestra Hit,Trumpet,Trombone,"
-    "Tuba,French Horn,Brass Section,Soprano Sax,Alto Sax,Tenor Sax,Baritone Sax,Oboe,English Horn,"
-    "Bassoon,Clarinet,Flute,Bambu Flute,Sitar")
+QString instrListEnglish() {
+    return QStringLiteral(
+        "Grand Piano,Bright Piano,Electric Piano,Honky-tonk Piano,Rhodes Piano,Chorused Piano,Harpsichord,"
+        "Celesta,Glockenspiel,Vibraphone,Marimba,Xylophone,Tubular Bells,Dulcimeter,Percussive Organ,"
+        "Rock Organ,Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz Guitar,Electric Bass "
+        "Fingered,Electric Bass Picked,Violin,Viola,Cello,Contrabass,Tremolo Strings,Pizzicato Strings,Harp,"
+        "Timpani,Strings (1),Strings (2),Strings (3),Aah Chorus,Ooh Chorus,Orchestra Hit,Trumpet,Trombone,"
+        "Tuba,French Horn,Brass Section,Soprano Sax,Alto Sax,Tenor Sax,Baritone Sax,Oboe,English Horn,"
+        "Bassoon,Clarinet,Flute,Bambu Flute,Sitar");
+}
+QString instrList() {
+    return text("tidbits.instrList", instrListEnglish());
+}
 
 #undef SONARO_TEXT
 

@@ -108,6 +108,9 @@ QString kWireMsg();
 QString kSet4iTunes();
 // The 55 instrument names, separated by ",".
 QString instrList();
+// The English names, which were written for the program numbers of kInstrPrograms: a translation
+// with another number of names falls back to them.
+QString instrListEnglish();
 // The General MIDI program numbers that go with the names of instrList, in the same order.
 inline constexpr const char *kInstrPrograms =
     "1,2,3,4,5,6,7,9,10,12,13,14,15,16,18,19,20,21,22,23,25,26,27,34,35,41,42,43,44,45,46,47,48,49,50,51,53,"

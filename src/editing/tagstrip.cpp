@@ -12,7 +12,6 @@
 #include "engine/textutil.h"
 #include "mainwindow/mainwin.h"
 #include "platform/keyboardstate.h"
-#include "platform/texts.h"
 
 using sonaro::Control;
 
@@ -112,12 +111,7 @@ QStringList TagStrip::instrumentNames() {
     const qsizetype programs = QString::fromLatin1(tidbits::kInstrPrograms).count(QLatin1Char(',')) + 1;
     QStringList names = tidbits::instrList().split(QLatin1Char(','));
     if (names.size() == programs) return names;
-    // The English names were written for these program numbers.
-    const QString language = sonaro::texts::language();
-    sonaro::texts::setLanguage(QStringLiteral("en"));
-    names = tidbits::instrList().split(QLatin1Char(','));
-    sonaro::texts::setLanguage(language);
-    return names;
+    return tidbits::instrListEnglish().split(QLatin1Char(','));
 }
 
 void TagStrip::addDrumKit(sonaro::PopupMenu &menu) {
