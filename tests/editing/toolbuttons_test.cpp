@@ -145,8 +145,13 @@ TEST_F(ToolButtonsTest, EveryFaceReadsBackFromThePaintedWidget) {
         {"released", [&] { release("pauseBtn"); }, "pauseBtn", normal, "Insert Pause", true},
         {"pressed", [&] { press("jollyRect"); }, "jollyRect", pressed, "Extra Keys", false},
         {"released", [&] { release("jollyRect"); }, "jollyRect", normal, "Extra Keys", true},
-        {"X held", [&] { tools->holdTest(); }, "testBtn", ToolButtons::kTestOnFace, "Test ON", true},
-        {"Music mode, Z held", [&] { w->targetBtn(0)->setValue(true), refresh(), tools->holdChords(); },
+        {"X held", [&] { keys->press(TrackedKey::X), tools->holdTest(); }, "testBtn",
+         ToolButtons::kTestOnFace, "Test ON", true},
+        {"Music mode, Z held",
+         [&] {
+             w->targetBtn(0)->setValue(true), refresh();
+             keys->press(TrackedKey::Z), tools->holdChords();
+         },
          "ChordBtn", ToolButtons::kChordsOnFace, "Chords ON", true},
     };
     for (const Case &c : cases) {
