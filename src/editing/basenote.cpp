@@ -26,7 +26,7 @@ const TableRow kRows[] = {
     {9, &mainWin::kOptKey, &mainWin::kNoKey, &mainWin::kHalfBase, &mainWin::kkNoKey},
     {10, &mainWin::kCtrlKey, &mainWin::kCtrlKey, &mainWin::k4Base, &mainWin::k2kBase},
     {17, &mainWin::kOptCtrl, &mainWin::kOptCtrl, &mainWin::k8Base, &mainWin::k4kBase},
-    {11, &mainWin::kAppleCtrl, &mainWin::kAppleCtrl, &mainWin::k16Base, &mainWin::k16Base},
+    {11, &mainWin::kAppleCtrl, &mainWin::kAppleCtrl, &mainWin::k16Base, &mainWin::k8kBase},
     {2, &mainWin::kShift, &mainWin::kShift, &mainWin::kkShift, &mainWin::kkShift},
 };
 

@@ -219,6 +219,7 @@ class mainWin : public sonaro::Window, public MenuTarget {
     static QString k4kBase();
     static QString kkNoKey();
     static QString k16Base();
+    static QString k8kBase();
     static QString kkShift();
     static QString kKestro();
     static QString kWarningTxt();

@@ -207,6 +207,8 @@ SONARO_TEXT(k2kBase, "1/2 Base: Ctrl Key")
 SONARO_TEXT(k4kBase, "1/4 Base: Opt+Ctrl Key")
 SONARO_TEXT(kkNoKey, "Base-Note: no key")
 SONARO_TEXT(k16Base, "1/16 Base: Apple+Ctrl Key")
+// On the quaver base the same keys write 1/8 of it (a 64th), not 1/16.
+SONARO_TEXT(k8kBase, "1/8 Base: Apple+Ctrl Key")
 SONARO_TEXT(kkShift, "(dotted note): Shift Key")
 
 // The groups of built-in songs: five names split at ",".

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 {"8*Base: Apple Key", "4*Base: Apple+Opt Key", "2*Base: Option Key",
                                  "Base-Note: no key", "1/2 Base: Ctrl Key", "1/4 Base: Opt+Ctrl Key",
-                                 "1/16 Base: Apple+Ctrl Key", "(dotted note): Shift Key"}}));
+                                 "1/8 Base: Apple+Ctrl Key", "(dotted note): Shift Key"}}));
 
 TEST_F(BaseNoteTest, TempoWordsFollowTheHelperBoxInEnglishOnly) {
     for (const bool italian : {false, true}) {
@@ -181,7 +181,8 @@ TEST_F(BaseNoteTest, MenuOffersCrotchetThenQuaverAndAPressCountsAsTheUsers) {
 // The modifier keys a row names, read from its text as the user reads it: the Linux key names.
 Qt::KeyboardModifiers keysNamed(const QString &rowText) {
     Qt::KeyboardModifiers m;
-    const QString keys = rowText.section(QLatin1Char('('), 0, 0);  // a note in brackets names no key
+    // A note in brackets names no key.
+    const QString keys = QString(rowText).remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
     for (const QString &word :
          keys.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts)) {
         if (word == QLatin1String("Ctrl")) m |= Qt::ControlModifier;
@@ -209,25 +210,27 @@ TEST_F(BaseNoteTest, EachRowNamesTheKeysThatWriteItsDuration) {
     auto *piano = w->feature<PianoKeys>();
     ASSERT_NE(piano, nullptr);
     ringToneMode();
-    w->helperBox()->setValue(false);
     // The note value of each row, top to bottom; the base row writes no digits.
     const struct {
         int label;
         const char *value;
     } rows[] = {{6, "1A"}, {7, "2A"}, {8, "4A"}, {9, "8A"}, {10, "16A"}, {17, "32A"}, {11, "64A"}, {2, "A."}};
-    for (const int baseRow : {0, 1}) {
-        load(QString(), baseRow);
-        base->setTable();
-        for (const auto &row : rows) {
-            const QString text = w->Label(row.label)->text();
-            SCOPED_TRACE(text.toStdString());
-            std::string want = row.value;
-            if (want == (baseRow ? "8A" : "4A")) want = "A";
-            kb->hold(keysNamed(text));
+    for (const bool helper : {false, true}) {
+        w->helperBox()->setValue(helper);
+        for (const int baseRow : {0, 1}) {
             load(QString(), baseRow);
-            piano->setNote(33);
-            w->can(33)->raiseMouseUp(1, 1);
-            EXPECT_EQ(score(), want) << (baseRow ? "quaver" : "crotchet");
+            base->setTable();
+            for (const auto &row : rows) {
+                const QString text = w->Label(row.label)->text();
+                SCOPED_TRACE(text.toStdString());
+                std::string want = row.value;
+                if (want == (baseRow ? "8A" : "4A")) want = "A";
+                kb->hold(keysNamed(text));
+                load(QString(), baseRow);
+                piano->setNote(33);
+                w->can(33)->raiseMouseUp(1, 1);
+                EXPECT_EQ(score(), want) << (baseRow ? "quaver" : "crotchet") << (helper ? ", helper" : "");
+            }
         }
     }
     EXPECT_TRUE(dialogs->messages.empty());
