@@ -1,52 +1,136 @@
 #include "editing/scorefield.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include "app/pictures.h"
+#include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
-#include "mainwindow/playcontrols.h"
+#include "platform/keyboardstate.h"
+#include "platform/keys.h"
 
 using sonaro::Control;
+
+namespace {
+constexpr int kTitleLength = 10;  // a phone shows no more of a ring tone's name
+
+void setEnabledIfNot(Control *c, bool on) {
+    if (c && c->enabled() != on) c->setEnabled(on);
+}
+void setBackdropIfNot(sonaro::Canvas *c, const sonaro::Picture *p) {
+    if (c && c->backdrop() != p) c->setBackdrop(p);
+}
+}  // namespace
+
+// The window's own KeyDown: keys that no control took come up to the window, and are looked at
+// here before the window's other key handling.
+class ScoreFieldEvents::WindowKeys : public QObject {
+  public:
+    WindowKeys(mainWin &w, KeyFilter &keys) : w_(w), keys_(keys) { w_.installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (watched != &w_ || e->type() != QEvent::KeyPress) return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        // Tab moves the focus, as ever.
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+        const QString key = sonaro::keyString(*k);
+        if (key.isEmpty() || !keys_.windowKeyDown(key)) return false;
+        e->accept();
+        return true;
+    }
+
+  private:
+    mainWin &w_;
+    KeyFilter &keys_;
+};
 
 std::unique_ptr<WindowFeature> ScoreFieldEvents::make(mainWin &w, HandlerRegistry &r) {
     return std::unique_ptr<WindowFeature>(new ScoreFieldEvents(w, r));
 }
 
-ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w) {
+ScoreFieldEvents::~ScoreFieldEvents() = default;
+
+ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys_(w) {
     r.plain("EditField1_Open", [this](Control &c) { w_.editW = c.width(); });
-    r.plain("TitleFld_Open", [](Control &c) { static_cast<sonaro::EditField &>(c).setText(QString()); });
     r.plain("EditField1_SelChange", [this](Control &) { updateTools(); });
-    r.plain("EditField1_TextChange", [this](Control &) { afterTextChange(); });
-    r.key("EditField1_KeyDown", [this](Control &, const QString &k) {
-        // While a song plays in one run every key is swallowed; the space bar plays, or stops a
-        // debugger run. The key filter of typed notes comes with note entry.
-        if (w_.playState() == PlayState::Playing) return true;
-        if (k != QLatin1String(" ")) return false;
-        if (auto *play = w_.feature<PlayControls>()) return play->spaceBar();
+    r.plain("EditField1_TextChange", [this](Control &) {
+        factsStale_ = true;
+        afterTextChange();
+    });
+    r.plain("EditField1_GotFocus", [this](Control &) { titleSelected_ = false; });
+    r.down("EditField1_MouseDown", [this](Control &, int, int) {
+        w_.dehighlighAll();
+        // The status line follows once the click has moved the caret.
+        w_.timer("TimerResult")->setMode(1);
         return false;
     });
+    r.key("EditField1_KeyDown", [this](Control &, const QString &k) { return keys_.scoreKeyDown(k); });
+
+    r.plain("TitleFld_Open", [this](Control &c) {
+        static_cast<sonaro::EditField &>(c).setText(QString());
+        markChanged(false);
+    });
+    r.key("TitleFld_KeyDown", [this](Control &, const QString &k) { return titleKeyDown(k); });
+    r.down("TitleFld_MouseDown", [this](Control &, int, int) {
+        w_.dehighlighAll();
+        w_.objEntered = true;
+        return false;
+    });
+    r.plain("TitleFld_SelChange", [this](Control &) { titleSelChange(); });
+    r.plain("TitleFld_TextChange", [this](Control &) { titleTextChange(); });
+
     r.plain("TimerResult_Action", [this](Control &) { w_.setNoteBarResult(); });
     r.plain("TimerForceRefr_Action", [this](Control &) {
-        w_.EditField1()->setFocus();
-        w_.EditField1()->viewport()->repaint();
+        sonaro::EditField *f = w_.EditField1();
+        f->setFocus();
+        f->viewport()->repaint();
+        w_.repaint();  // every redraw still due, before the handler returns
     });
+}
 
-    // The filters and the song-name rules come with note entry; until then these change nothing.
-    const auto nothing = [](Control &) {};
-    const auto letPass = [](Control &, int, int) { return false; };
-    for (const char *n : {"EditField1_GotFocus", "TitleFld_TextChange", "TitleFld_SelChange"}) r.plain(n, nothing);
-    r.down("EditField1_MouseDown", letPass);
-    r.down("TitleFld_MouseDown", letPass);
-    r.key("TitleFld_KeyDown", [](Control &, const QString &) { return false; });
+void ScoreFieldEvents::opened() {
+    sonaro::EditField *score = w_.EditField1();
+    // Whatever way text comes into the score, it keeps to the rules of typing, and the user's
+    // changes mark the song changed.
+    score->setInsertFilter([this](const QString &t) { return keys_.filterScoreInsert(t); });
+    score->setUserEditHook([this] { markChanged(true); });
+    // The detailed signal comes before the field tells of its change, so the facts are stale by
+    // the time the TextChange and SelChange handlers ask.
+    QObject::connect(score->document(), &QTextDocument::contentsChange, score,
+                     [this](int, int, int) { factsStale_ = true; });
+    factsStale_ = true;
+    w_.TitleFld()->setInsertFilter([](const QString &t) { return scorekeys::filterTitle(t); });
+    windowKeys_ = std::make_unique<WindowKeys>(w_, keys_);
+}
+
+void ScoreFieldEvents::markChanged(bool changed) {
+    if (auto *doc = w_.feature<SongDocument>()) doc->setTextChanged(changed);
+}
+
+const ScoreFieldEvents::Facts &ScoreFieldEvents::facts() {
+    if (factsStale_) {
+        const QString score = w_.EditField1()->toPlainText();
+        facts_.empty = score.isEmpty();
+        facts_.comma = score.contains(QLatin1Char(','));
+        facts_.chord = score.contains(QLatin1Char('*'));
+        facts_.tags = mainWin::scoreHasTags(score);
+        factsStale_ = false;
+    }
+    return facts_;
 }
 
 void ScoreFieldEvents::afterTextChange() {
-    const QString score = w_.EditField1()->text();
-    sonaro::Control *base = w_.find(QStringLiteral("BasePop"));
+    const Facts &f = facts();
+    Control *base = w_.find(QStringLiteral("BasePop"));
     if (w_.targetBtn(0)->value()) {
-        base->setEnabled(false);
-        w_.canvas("BarBtn")->setEnabled(score.contains(QLatin1Char(',')));
-        w_.canvas("ChordBtn")->setEnabled(!score.isEmpty());
+        setEnabledIfNot(base, false);
+        w_.canvas("BarBtn")->setEnabled(f.comma);
+        w_.canvas("ChordBtn")->setEnabled(!f.empty);
     } else {
-        base->setEnabled(true);
+        setEnabledIfNot(base, true);
         w_.canvas("ChordBtn")->setEnabled(false);
         w_.canvas("BarBtn")->setEnabled(false);
     }
@@ -62,29 +146,57 @@ void ScoreFieldEvents::updateTools() {
         w_.canvas("ChordBtn")->setEnabled(false);
         w_.canvas("BarBtn")->setEnabled(false);
         if (!w_.debugBox()->value()) w_.PlayBtn()->setEnabled(false);
+        w_.setBtnCaptions();
         return;
     }
     w_.setNoteBarResult();
-    const QString score = field->text();
-    w_.PlayBtn()->setEnabled(!score.isEmpty());
-    const bool comma = score.contains(QLatin1Char(','));
-    const bool commaOrChord = comma || score.contains(QLatin1Char('*'));
-    if (w_.targetBtn(1)->value()) {
-        for (const char *n : {"ChordBtn", "BarBtn", "volPop", "tempoPop", "instrPop", "colorBtn"})
-            w_.find(QLatin1String(n))->setEnabled(false);
-        w_.canvas("Canvas2")->setBackdrop(speakerOffDisabled());
-        w_.canvas("Canvas8")->setBackdrop(metroDisabled());
-        w_.canvas("Canvas9")->setBackdrop(keybrdDisabled());
-    } else {
-        w_.canvas("ChordBtn")->setEnabled(!score.isEmpty());
-        w_.canvas("BarBtn")->setEnabled(comma);
-        w_.find(QStringLiteral("volPop"))->setEnabled(commaOrChord);
-        w_.find(QStringLiteral("instrPop"))->setEnabled(commaOrChord);
-        w_.find(QStringLiteral("tempoPop"))->setEnabled(comma);
-        w_.colorBtn()->setEnabled(mainWin::scoreHasTags(score));
-        w_.canvas("Canvas2")->setBackdrop(commaOrChord ? speakerOff() : speakerOffDisabled());
-        w_.canvas("Canvas8")->setBackdrop(commaOrChord ? metro() : metroDisabled());
-        w_.canvas("Canvas9")->setBackdrop(commaOrChord ? keybrd() : keybrdDisabled());
-    }
+    const Facts &f = facts();
+    setEnabledIfNot(w_.PlayBtn(), !f.empty);
+    // The state each control is given is set only where it differs: a caret move changes none.
+    const bool ring = w_.targetBtn(1)->value();
+    const bool commaOrChord = !ring && (f.comma || f.chord);
+    setEnabledIfNot(w_.canvas("ChordBtn"), !ring && !f.empty);
+    setEnabledIfNot(w_.canvas("BarBtn"), !ring && f.comma);
+    setEnabledIfNot(w_.find(QStringLiteral("volPop")), commaOrChord);
+    setEnabledIfNot(w_.find(QStringLiteral("tempoPop")), !ring && f.comma);
+    setEnabledIfNot(w_.find(QStringLiteral("instrPop")), commaOrChord);
+    setEnabledIfNot(w_.colorBtn(), !ring && f.tags);
+    setBackdropIfNot(w_.canvas("Canvas2"), commaOrChord ? speakerOff() : speakerOffDisabled());
+    setBackdropIfNot(w_.canvas("Canvas8"), commaOrChord ? metro() : metroDisabled());
+    setBackdropIfNot(w_.canvas("Canvas9"), commaOrChord ? keybrd() : keybrdDisabled());
     w_.setBtnCaptions();
+}
+
+bool ScoreFieldEvents::titleKeyDown(const QString &key) {
+    // No blank and no ":" in a song name: the saved song text is "name:header:notes".
+    if (key.size() == 1 && scorekeys::titleRefuses(key.front())) return true;
+    w_.objEntered = true;
+    w_.dehighlighAll();
+    const bool selectAll = key.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0 || key == QChar(1);
+    if (selectAll && sonaro::keyboard().AsyncCommandKey()) {
+        w_.TitleFld()->selectAll();
+        return true;
+    }
+    return false;
+}
+
+void ScoreFieldEvents::titleSelChange() {
+    sonaro::EditField *title = w_.TitleFld();
+    if (title->document()->characterCount() - 1 > kTitleLength) {
+        title->programEdit([&] {
+            QTextCursor c(title->document());
+            c.setPosition(kTitleLength);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        });
+    }
+    titleSelected_ = true;
+}
+
+void ScoreFieldEvents::titleTextChange() {
+    if (!w_.objEntered) return;
+    auto *doc = w_.feature<SongDocument>();
+    if (!doc) return;
+    if (!w_.EditField1()->document()->isEmpty()) doc->setTextChanged(true);
+    doc->setTextChanged(doc->textChanged());
 }

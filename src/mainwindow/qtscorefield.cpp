@@ -105,7 +105,8 @@ std::u32string QtScoreField::text() const {
 }
 
 void QtScoreField::setText(const std::u32string &t) {
-    f_->setPlainText(QString::fromStdU32String(t));
+    // The clean-up before a song plays rewrites the score: the program's edit, not the user's.
+    f_->programEdit([&] { f_->setPlainText(QString::fromStdU32String(t)); });
 }
 
 int QtScoreField::selStart() const {

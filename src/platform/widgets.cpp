@@ -123,7 +123,16 @@ QString EditField::text() const {
 }
 
 void EditField::setText(const QString &t) {
-    setPlainText(toQtLines(t));
+    programEdit([&] { setPlainText(toQtLines(t)); });
+}
+
+void EditField::programEdit(const std::function<void()> &edit) {
+    ++programEdits_;
+    struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{programEdits_};
+    edit();
 }
 
 int EditField::selStart() const {
@@ -153,7 +162,7 @@ void EditField::setSelLength(int n) {
 }
 
 void EditField::setSelText(const QString &t) {
-    textCursor().insertText(toQtLines(t));
+    programEdit([&] { textCursor().insertText(toQtLines(t)); });
 }
 
 void EditField::setSelTextColor(Rgb c) {
@@ -253,13 +262,36 @@ void EditField::keyPressEvent(QKeyEvent *e) {
 }
 
 void EditField::insertFromMimeData(const QMimeData *source) {
-    if (!multiline_ && source->hasText()) {
-        QString t = source->text();
-        t.replace(QChar(10), QChar(' ')).replace(QChar(13), QChar(' '));
-        textCursor().insertText(t);
-        return;
+    if (!source->hasText()) return;  // the fields hold plain text only
+    QString t = source->text();
+    if (!multiline_) t.replace(QChar(10), QChar(' ')).replace(QChar(13), QChar(' '));
+    if (insertFilter_ && !ownDrop_) t = insertFilter_(t);
+    if (t.isEmpty()) return;
+    QTextCursor c = textCursor();
+    c.insertText(toQtLines(t));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void EditField::dropEvent(QDropEvent *e) {
+    // Text moved inside the field is already the field's: the drop removes it from where it was.
+    ownDrop_ = e->source() == this || e->source() == viewport();
+    QTextEdit::dropEvent(e);
+    ownDrop_ = false;
+}
+
+void EditField::inputMethodEvent(QInputMethodEvent *e) {
+    if (insertFilter_ && !e->commitString().isEmpty()) {
+        const QString t = insertFilter_(e->commitString());
+        if (t != e->commitString()) {
+            QInputMethodEvent filtered(e->preeditString(), e->attributes());
+            filtered.setCommitString(t, e->replacementStart(), e->replacementLength());
+            QTextEdit::inputMethodEvent(&filtered);
+            e->setAccepted(filtered.isAccepted());
+            return;
+        }
     }
-    QTextEdit::insertFromMimeData(source);
+    QTextEdit::inputMethodEvent(e);
 }
 
 void EditField::focusInEvent(QFocusEvent *e) {
@@ -280,6 +312,7 @@ void EditField::contentChanged() {
     const QString t = toPlainText();
     if (t == lastText_) return;
     lastText_ = t;
+    if (programEdits_ == 0 && userEdit_) userEdit_();
     raise(QStringLiteral("TextChange"));
 }
 

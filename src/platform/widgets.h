@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <QVariant>
+#include <functional>
 
 #include "platform/control.h"
 #include "platform/picture.h"
@@ -125,6 +126,19 @@ class EditField : public ControlWidget<QTextEdit> {
     // goes changes the width that the text is laid out in.
     void setLongText(bool on);
 
+    // Text that comes in by other ways than a key (a paste, a drop, the middle button, the input
+    // method's commit) goes through this filter first, so that a field can hold to the rules its
+    // KeyDown handler keeps for typing; what it returns is inserted, nothing when it is empty. Text
+    // dragged from one place of the field to another is the field's own and is not filtered.
+    using InsertFilter = std::function<QString(const QString &)>;
+    void setInsertFilter(InsertFilter filter) { insertFilter_ = std::move(filter); }
+    // Called after each change of the text that the user made in the field: a key that the KeyDown
+    // handler let through, a paste, a drop, cut, clear, undo and redo, the input method. Changes
+    // made through setText, setSelText or programEdit are the program's and do not call it.
+    void setUserEditHook(std::function<void()> hook) { userEdit_ = std::move(hook); }
+    // Runs an edit of the program's own on the field (one that is no edit of the user's).
+    void programEdit(const std::function<void()> &edit);
+
   protected:
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
@@ -133,6 +147,8 @@ class EditField : public ControlWidget<QTextEdit> {
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
   private:
     void applyMode();
@@ -142,6 +158,10 @@ class EditField : public ControlWidget<QTextEdit> {
     int limit_ = 0;
     int lastStart_ = 0, lastLength_ = 0;
     QString lastText_;
+    InsertFilter insertFilter_;
+    std::function<void()> userEdit_;
+    int programEdits_ = 0;  // depth of programEdit calls under way
+    bool ownDrop_ = false;  // a drop of text dragged inside the field is under way
 };
 
 class PopupMenu : public ControlWidget<QComboBox> {

@@ -1,0 +1,101 @@
+// The text field's hooks for the rules of a field: the filter of text that comes in without a key
+// (paste, drop, input method) and the call after each change the user made, which the program's own
+// edits do not make.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include "platform/widgets.h"
+
+namespace {
+
+class EditFieldHooks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        field.setOwnProperty(QStringLiteral("multiline"), true);
+        field.resize(200, 80);
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        // Upper case only, and no digits.
+        field.setInsertFilter([this](const QString &t) {
+            ++filtered;
+            QString out;
+            for (QChar c : t)
+                if (!c.isDigit()) out += c.toUpper();
+            return out;
+        });
+        field.setUserEditHook([this] { ++userEdits; });
+    }
+    void drop(const QString &t) {
+        QMimeData data;
+        data.setText(t);
+        const QPoint at(4, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field.viewport(), &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field.viewport(), &dropped);
+    }
+
+    // The property setter is protected: the field as its window's builder sees it.
+    struct Field : sonaro::EditField {
+        Field() : sonaro::EditField(nullptr) {}
+        using sonaro::EditField::setOwnProperty;
+    } field;
+    int filtered = 0, userEdits = 0;
+};
+
+TEST_F(EditFieldHooks, TextFromAPasteADropOrTheInputMethodIsFiltered) {
+    QApplication::clipboard()->setText(QStringLiteral("ab1c"));
+    field.paste();
+    EXPECT_EQ(field.text(), "ABC");
+    field.setText(QString());
+    drop(QStringLiteral("d2e"));
+    EXPECT_EQ(field.text(), "DE");
+    field.setText(QString());
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("f3g"));
+    QApplication::sendEvent(&field, &ime);
+    EXPECT_EQ(field.text(), "FG");
+    EXPECT_EQ(userEdits, 3);
+
+    // What the filter refuses whole leaves the text and the caret as they were.
+    field.setText(QStringLiteral("X"));
+    field.setSelStart(1);
+    userEdits = 0;
+    QApplication::clipboard()->setText(QStringLiteral("123"));
+    field.paste();
+    EXPECT_EQ(field.text(), "X");
+    EXPECT_EQ(field.selStart(), 1);
+    EXPECT_EQ(userEdits, 0);
+}
+
+TEST_F(EditFieldHooks, TheUsersChangesCallTheHookAndTheProgramsDoNot) {
+    field.setText(QStringLiteral("abc"));
+    field.setSelStart(3);
+    field.setSelText(QStringLiteral("d"));
+    field.programEdit([this] { field.insertPlainText(QStringLiteral("e")); });
+    EXPECT_EQ(field.text(), "abcde");
+    EXPECT_EQ(userEdits, 0);
+    EXPECT_EQ(filtered, 0) << "the program's text is not filtered";
+
+    QTest::keyClick(&field, Qt::Key_Backspace);  // a key the field takes
+    EXPECT_EQ(userEdits, 1);
+    field.setSelStart(0);
+    field.setSelLength(2);
+    field.cut();
+    EXPECT_EQ(userEdits, 2);
+    field.undo();
+    EXPECT_EQ(field.text(), "abcd");
+    EXPECT_EQ(userEdits, 3);
+    QTest::keyClick(&field, Qt::Key_Right);  // moves, changes nothing
+    EXPECT_EQ(userEdits, 3);
+}
+
+}  // namespace
