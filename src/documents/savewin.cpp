@@ -1,0 +1,246 @@
+#include "documents/savewin.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <cstring>
+
+#include "app/tidbits.h"
+#include "documents/songdocument.h"
+#include "mainwindow/mainwin.h"
+
+using sonaro::ControlSpec;
+using sonaro::kNoIndex;
+using sonaro::RecordWriter;
+
+namespace {
+
+QPointer<saveWin> &open() {
+    static QPointer<saveWin> w;
+    return w;
+}
+
+// A push button of a window: its caption, and whether Return (default) or Esc (cancel) means it.
+class PushButton : public sonaro::ControlWidget<QPushButton> {
+  public:
+    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
+        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
+    }
+    bool cancel = false;
+
+  protected:
+    bool hasText() const override { return true; }
+    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
+        if (n == QLatin1String("caption")) return sonaro::PropType::String;
+        if (n == QLatin1String("default") || n == QLatin1String("cancel")) return sonaro::PropType::Boolean;
+        return std::nullopt;
+    }
+    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
+        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
+        if (const auto *b = std::get_if<bool>(&v)) {
+            if (n == QLatin1String("default")) setDefault(*b);
+            if (n == QLatin1String("cancel")) cancel = *b;
+        }
+    }
+};
+
+RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex) {
+    RecordWriter r;
+    r.s("Name", QString::fromLatin1(name))
+        .i("Index", index)
+        .i("Left", l)
+        .i("Top", t)
+        .i("Width", w)
+        .i("Height", h);
+    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
+    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", true);
+    return r;
+}
+
+RecordWriter font(RecordWriter r, const char *family) {
+    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", 0).b("Bold", false).b("Italic", false);
+    r.b("Underline", false);
+    return r;
+}
+
+ControlSpec spec(const char *cls, const char *name, int index, QByteArray record,
+                 std::vector<std::pair<const char *, const char *>> events = {}) {
+    ControlSpec s;
+    s.cls = cls;
+    s.name = QString::fromLatin1(name);
+    s.index = index;
+    s.record = std::move(record);
+    s.events = std::move(events);
+    return s;
+}
+
+ControlSpec staticText(const char *name, int l, int t, int w, int h, int align, const char *family,
+                       int tabIndex, QString (*text)()) {
+    RecordWriter r = font(place(name, kNoIndex, l, t, w, h, tabIndex), family);
+    r.i("TextAlign", align).c("TextColor", 0x000000).b("Multiline", false);
+    ControlSpec s = spec("StaticText", name, kNoIndex, r);
+    s.caption = text;
+    return s;
+}
+
+ControlSpec radio(int index, int top, int tabIndex, std::function<QString()> caption) {
+    RecordWriter r = font(place("saverBtn", index, 114, top, 100, 20, tabIndex), "System");
+    r.b("TabStop", false).b("Value", false);
+    ControlSpec s = spec("saverBtn", "saverBtn", index, r, {{"Open", "saverBtn_Open"}});
+    s.caption = std::move(caption);
+    return s;
+}
+
+ControlSpec pushButton(const char *name, int left, int tabIndex, bool isDefault, bool isCancel,
+                       std::function<QString()> caption, const char *handler) {
+    RecordWriter r = font(place(name, kNoIndex, left, 156, 74, 20, tabIndex), "System");
+    r.b("TabStop", false).b("Default", isDefault).b("Cancel", isCancel);
+    ControlSpec s = spec("PushButton", name, kNoIndex, r, {{"Action", handler}});
+    s.caption = std::move(caption);
+    return s;
+}
+
+}  // namespace
+
+QString saveWin::kOutput() {
+    return tidbits::text("saveWin.kOutput", QStringLiteral("Output format: "));
+}
+QString saveWin::kTxtFile() {
+    return tidbits::text("saveWin.kTxtFile", QStringLiteral("text file"));
+}
+QString saveWin::kForUse() {
+    return tidbits::text("saveWin.kForUse", QStringLiteral("for a possible use as ringtone for cellphones"));
+}
+
+saveWin *saveWin::current() {
+    return open();
+}
+
+void saveWin::showModal(QWidget *parent) {
+    if (open()) return;  // one sheet at a time
+    auto *s = new saveWin(parent);
+    open() = s;
+    QEventLoop loop;
+    QObject::connect(s, &saveWin::closed, &loop, &QEventLoop::quit);
+    s->show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+saveWin::saveWin(QWidget *parent) : sonaro::Window(parent) {
+    setObjectName(QStringLiteral("saveWin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    Layout();
+    // A sheet of its window: it holds up that window alone and has no close box; OK and Cancel close it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (parent) setWindowModality(Qt::WindowModal);
+    CreateControls();
+    openControls();
+}
+
+void saveWin::Layout() {
+    RecordWriter r;
+    r.i("Placement", 0)
+        .i("Width", 403)
+        .i("Height", 190)
+        .i("MinWidth", 64)
+        .i("MinHeight", 64)
+        .i("MaxWidth", 32000)
+        .i("MaxHeight", 32000);
+    r.i("Frame", 8).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
+    r.s("Title", QStringLiteral("Untitled")).b("Visible", false).b("FullScreen", false);
+    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
+    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
+    sonaro::applyRecord(*this, r);
+}
+
+std::vector<ControlSpec> saveWin::layoutSpecs() {
+    std::vector<ControlSpec> v;
+    v.push_back(radio(0, 26, 1, &saveWin::kTxtFile));
+    v.push_back(staticText("StaticText1", -9, 26, 120, 20, 2, "System", 0, &saveWin::kOutput));
+    v.push_back(radio(1, 79, 3, [] { return QStringLiteral("Sonaro"); }));
+    v.push_back(staticText("StaticText2", 134, 47, 265, 18, 0, "smallSystem", 2, &saveWin::kForUse));
+    v.push_back(pushButton(
+        "PushButton1", 312, 5, true, false, [] { return QStringLiteral("OK"); }, "PushButton1_Action"));
+    v.push_back(pushButton("PushButton2", 226, 4, false, true, &tidbits::kCancel, "PushButton2_Action"));
+    return v;
+}
+
+void saveWin::CreateControls() {
+    sonaro::HandlerTable handlers;
+    handlers.insert(QStringLiteral("saverBtn_Open"),
+                    sonaro::Control::Plain([this](sonaro::Control &) { saverBtn_Open(); }));
+    handlers.insert(QStringLiteral("PushButton1_Action"),
+                    sonaro::Control::Plain([this](sonaro::Control &) { PushButton1_Action(); }));
+    handlers.insert(QStringLiteral("PushButton2_Action"),
+                    sonaro::Control::Plain([this](sonaro::Control &) { PushButton2_Action(); }));
+    const auto extra = [](const char *cls, QWidget *content) -> std::unique_ptr<sonaro::Control> {
+        if (std::strcmp(cls, "saverBtn") == 0)
+            return std::make_unique<sonaro::RadioButton>(content, "saveWin.saverBtn");
+        if (std::strcmp(cls, "PushButton") == 0) return std::make_unique<PushButton>(content);
+        return nullptr;
+    };
+    unbound_ = sonaro::buildControls(*this, layoutSpecs(), handlers, extra);
+}
+
+QPushButton *saveWin::PushButton1() const {
+    return findAs<PushButton>(QStringLiteral("PushButton1"));
+}
+
+QPushButton *saveWin::PushButton2() const {
+    return findAs<PushButton>(QStringLiteral("PushButton2"));
+}
+
+void saveWin::saverBtn_Open() {
+    const auto *doc = mainWin::exists() ? mainWin::instance()->feature<SongDocument>() : nullptr;
+    const bool asText = doc && doc->saveAsText;
+    if (auto *b = saverBtn(asText ? 0 : 1)) b->setValue(true);
+}
+
+void saveWin::PushButton1_Action() {
+    if (auto *doc = mainWin::exists() ? mainWin::instance()->feature<SongDocument>() : nullptr) {
+        doc->saveAsText = saverBtn(0)->value();
+        doc->saveFormat = 1;
+    }
+    close();
+}
+
+void saveWin::PushButton2_Action() {
+    close();
+}
+
+void saveWin::Event_Activate() {
+    // Full keyboard access is always on for a Linux desktop: the choices and buttons take Tab.
+    for (const auto &c : controls()) {
+        if (std::strcmp(c->className(), "StaticText") == 0) continue;
+        c->tabStop = true;
+        if (QWidget *w = c->widget()) w->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+bool saveWin::event(QEvent *e) {
+    if (e->type() == QEvent::WindowActivate) Event_Activate();
+    return sonaro::Window::event(e);
+}
+
+void saveWin::keyPressEvent(QKeyEvent *e) {
+    // Return means the default button and Esc the cancel button, wherever the focus is.
+    for (const auto &c : controls()) {
+        auto *b = dynamic_cast<PushButton *>(c.get());
+        if (!b) continue;
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if ((enter && b->isDefault()) || (e->key() == Qt::Key_Escape && b->cancel)) {
+            b->click();
+            return;
+        }
+    }
+    sonaro::Window::keyPressEvent(e);
+}
+
+void saveWin::closeEvent(QCloseEvent *e) {
+    sonaro::Window::closeEvent(e);
+    if (!e->isAccepted()) return;
+    if (open() == this) open() = nullptr;
+    emit closed();
+}

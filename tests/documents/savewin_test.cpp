@@ -1,0 +1,120 @@
+// The save-format sheet: its layout, the choice it preselects, and what OK, Cancel, Return and Esc
+// leave in the song document.
+#include "documents/savewin.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "documents/songdocument.h"
+#include "mainwindow/mainwin.h"
+#include "shell/app.h"
+
+namespace {
+
+class SaveSheet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w_ = mainWin::instance();
+        App::setUpNewWindow(*w_);
+        doc_ = w_->feature<SongDocument>();
+        ASSERT_NE(doc_, nullptr);
+    }
+    void TearDown() override { delete w_; }
+
+    // Opens the sheet, lets `act` answer it once it is up, and returns when it has closed.
+    void runSheet(const std::function<void(saveWin &)> &act) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            saveWin *s = saveWin::current();
+            ASSERT_NE(s, nullptr);
+            ran = true;
+            act(*s);
+        });
+        saveWin::showModal(w_);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(saveWin::current(), nullptr) << "the sheet is closed when the save goes on";
+    }
+
+    mainWin *w_ = nullptr;
+    SongDocument *doc_ = nullptr;
+};
+
+TEST_F(SaveSheet, LaidOutAsItsRecordsSay) {
+    struct Expect {
+        const char *name;
+        int index, left, top, width, height;
+        QString text;
+    };
+    runSheet([](saveWin &s) {
+        EXPECT_TRUE(s.unboundNames().isEmpty()) << s.unboundNames().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(s.contentSize(), QSize(403, 190));
+        EXPECT_TRUE(s.isWindowModified() == false);
+        EXPECT_FALSE(s.windowFlags() & Qt::WindowCloseButtonHint);
+        const Expect want[] = {
+            {"saverBtn", 0, 114, 26, 100, 20, QStringLiteral("text file")},
+            {"StaticText1", sonaro::kNoIndex, -9, 26, 120, 20, QStringLiteral("Output format: ")},
+            {"saverBtn", 1, 114, 79, 100, 20, QStringLiteral("Sonaro")},
+            {"StaticText2", sonaro::kNoIndex, 134, 47, 265, 18,
+             QStringLiteral("for a possible use as ringtone for cellphones")},
+            {"PushButton1", sonaro::kNoIndex, 312, 156, 74, 20, QStringLiteral("OK")},
+            {"PushButton2", sonaro::kNoIndex, 226, 156, 74, 20, QStringLiteral("Cancel")},
+        };
+        ASSERT_EQ(s.controls().size(), std::size(want));
+        for (size_t i = 0; i < std::size(want); ++i) {
+            const sonaro::Control &c = *s.controls()[i];
+            EXPECT_EQ(c.name(), QLatin1String(want[i].name)) << i;
+            EXPECT_EQ(c.index(), want[i].index) << i;
+            EXPECT_EQ(c.rect(), QRect(want[i].left, want[i].top, want[i].width, want[i].height))
+                << want[i].name;
+            QString text;
+            if (auto *t = dynamic_cast<const QLabel *>(c.widget())) text = t->text();
+            if (auto *b = dynamic_cast<const QAbstractButton *>(c.widget())) text = b->text();
+            EXPECT_EQ(text, want[i].text) << want[i].name;
+        }
+        EXPECT_EQ(s.StaticText1()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        EXPECT_TRUE(s.PushButton1()->isDefault());
+        s.PushButton2()->click();
+    });
+}
+
+TEST_F(SaveSheet, PreselectsTheLastChoiceAndKeepsOnlyWhatOkConfirms) {
+    for (const bool asText : {false, true}) {
+        doc_->saveAsText = asText;
+        doc_->saveFormat = 0;
+        runSheet([asText](saveWin &s) {
+            EXPECT_EQ(s.saverBtn(0)->value(), asText);
+            EXPECT_EQ(s.saverBtn(1)->value(), !asText);
+            s.saverBtn(asText ? 1 : 0)->setValue(true);  // the other choice, then Cancel
+            s.PushButton2()->click();
+        });
+        EXPECT_EQ(doc_->saveAsText, asText) << "Cancel keeps the choice";
+        EXPECT_FALSE(doc_->saveFormat);
+
+        runSheet([asText](saveWin &s) {
+            s.saverBtn(asText ? 1 : 0)->setValue(true);
+            s.PushButton1()->click();
+        });
+        EXPECT_EQ(doc_->saveAsText, !asText);
+        EXPECT_TRUE(doc_->saveFormat);
+    }
+}
+
+TEST_F(SaveSheet, ReturnConfirmsThePreselectedChoiceAndEscCancels) {
+    doc_->saveAsText = true;
+    runSheet([](saveWin &s) { QTest::keyClick(s.saverBtn(0), Qt::Key_Return); });
+    EXPECT_TRUE(doc_->saveFormat);
+    EXPECT_TRUE(doc_->saveAsText);
+
+    doc_->saveFormat = 0;
+    runSheet([](saveWin &s) {
+        s.saverBtn(1)->setValue(true);
+        QTest::keyClick(&s, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(doc_->saveFormat);
+    EXPECT_TRUE(doc_->saveAsText);
+}
+
+}  // namespace
