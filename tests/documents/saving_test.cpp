@@ -171,7 +171,8 @@ class Saving : public ::testing::Test {
         w_->EditField1()->setText(QString());
         w_->targetBtn(1)->setValue(true);
         w_->TitleFld()->setText(title);
-        w_->tempoSlider()->setValue(tempo);
+        // Already one of the ring-tone tempos, so the snap that follows a change later moves nothing.
+        w_->tempoSlider()->setValue(mainWin::setTempo(tempo));
         w_->EditField1()->setText(score);
         doc_->setTextChanged(true);
     }
