@@ -105,17 +105,12 @@ bool KeyFilter::ringTone() const {
     return w_.targetBtn(1)->value();
 }
 
-// The hold modes last while their key is down: the repeating timers look at the key and end them.
 void KeyFilter::testMode() {
-    if (auto *tools = w_.feature<ToolButtons>())
-        tools->toggleClr(w_.canvas("testBtn"), sonaro::Rgb{0x8EAADA}, QStringLiteral("Test ON"));
-    w_.timer("TimerTest")->setMode(2);
+    if (auto *tools = w_.feature<ToolButtons>()) tools->holdTest();
 }
 
 void KeyFilter::chordMode() {
-    if (auto *tools = w_.feature<ToolButtons>())
-        tools->toggleClr(w_.canvas("ChordBtn"), sonaro::Rgb{0xE1FFCC}, mainWin::kChordsOn());
-    w_.timer("TimerChord")->setMode(2);
+    if (auto *tools = w_.feature<ToolButtons>()) tools->holdChords();
 }
 
 void KeyFilter::markChanged() {

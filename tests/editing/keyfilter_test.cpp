@@ -198,6 +198,9 @@ TEST_F(Typing, EachCharacterIsWrittenRewrittenOrRefusedByMode) {
 
 TEST_F(Typing, XStartsTestModeAndZChordModeEvenOnAnEmptyScore) {
     score("", 0);
+    // Held, as when typed: a tick of the hold timers would end the modes otherwise.
+    keys->press(sonaro::TrackedKey::X);
+    keys->press(sonaro::TrackedKey::Z);
     press(field(), "x");
     EXPECT_EQ(face("testBtn"), kTestOn);
     EXPECT_EQ(w->timer("TimerTest")->mode(), 2);
@@ -272,6 +275,8 @@ TEST_F(Typing, TheWindowTakesFewerKeysWhenNoFieldHasTheFocus) {
         {false, "4C", "z", true, false, true, false},   {true, "C", "z", true, false, false, true},
         {false, "4C", "c", false, false, false, false},  // left to others, nothing written
     };
+    keys->press(sonaro::TrackedKey::X);
+    keys->press(sonaro::TrackedKey::Z);
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("\"%1\" + key \"%2\"").arg(c.score, c.key).toStdString());
         mode(c.ringTone);
