@@ -368,9 +368,3 @@ void mainWin::setBtnCaptions() {
     timer("TimerBtnEnable")->setMode(1);
 }
 
-void mainWin::addDrumKit(sonaro::PopupMenu *p) {
-    p->addSeparator();
-    for (int k = 1; k <= notation::kDrumKitCount; ++k)
-        p->addRow(kDrumKit() + QString::number(k), QString::number(notation::kFirstDrumKit + k - 1));
-}
-

@@ -102,7 +102,6 @@ class mainWin : public sonaro::Window, public MenuTarget {
     void dehighlighAll();
     void forceDehighlight();
     void setBtnCaptions();
-    void addDrumKit(sonaro::PopupMenu *p);
     bool checkStart();
     void doPlay();
     void textColoring();

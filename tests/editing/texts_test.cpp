@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "editing/tagstrip.h"
 #include "engine/scoretexts.h"
 #include "mainwindow/mainwin.h"
 
@@ -264,7 +265,7 @@ TEST_F(WindowTexts, ComposedTextsCarryTheirNumbers) {
     // The drum-kit rows, numbered 1 to 7.
     sonaro::PopupMenu *instr = w->popup("instrPop");
     instr->deleteAllRows();
-    w->addDrumKit(instr);
+    TagStrip::addDrumKit(*instr);
     QStringList kits;
     for (int i = 0; i < instr->listCount(); ++i)
         if (instr->list(i).startsWith("Drum Kit #")) kits << instr->list(i);

@@ -269,8 +269,9 @@ TEST_F(MainWinTest, EnableDisableGivesTheTableOfEnabledControlsAndTheStopHint) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        w->targetBtn(c.ringTone ? 1 : 0)->setValue(true);
+        // The score first: ring-tone mode refuses a score with tags.
         w->EditField1()->setText(c.score);
+        w->targetBtn(c.ringTone ? 1 : 0)->setValue(true);
         w->enableDisable(c.enable);
         for (const auto &[name, on] : c.expected)
             EXPECT_EQ(w->find(name)->enabled(), on) << name.toStdString();
