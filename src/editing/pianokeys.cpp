@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPointer>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "app/tidbits.h"
@@ -37,9 +37,24 @@ bool zDown() {
     return sonaro::keyboard().AsyncKeyDown(sonaro::kKeyCodeZ);
 }
 
-// The character before the caret; nothing at the very start.
-QString charBefore(const QString &text, int caret) {
-    return caret > 0 ? text.mid(caret - 1, 1) : QString();
+// The few characters of the score that the rules look at, read from the document in place: a long
+// score is not copied for every key.
+struct AtCaret {
+    int caret = 0, length = 0;
+    QChar prev, next, last;  // null where there is none (before the caret at 0: nothing)
+    bool atEnd() const { return caret >= length; }
+};
+
+AtCaret atCaret(const sonaro::EditField &f) {
+    const QTextDocument *d = f.document();
+    AtCaret a;
+    a.caret = f.selStart();
+    a.length = d->characterCount() - 1;  // the document's closing paragraph mark is not text
+    const auto at = [&](int i) { return i >= 0 && i < a.length ? d->characterAt(i) : QChar(); };
+    a.prev = at(a.caret - 1);
+    a.next = at(a.caret);
+    a.last = at(a.length - 1);
+    return a;
 }
 
 }  // namespace
@@ -64,7 +79,8 @@ class PianoKeys::KeyboardPress : public QObject {
                 if (auto it = keyOf_.constFind(watched); it != keyOf_.cend()) hovered_ = *it;
                 break;
             case QEvent::Leave:
-                if (auto it = keyOf_.constFind(watched); it != keyOf_.cend() && hovered_ == *it) hovered_ = -1;
+                if (auto it = keyOf_.constFind(watched); it != keyOf_.cend() && hovered_ == *it)
+                    hovered_ = -1;
                 break;
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
@@ -160,16 +176,12 @@ void PianoKeys::release(int key, bool onLabel) {
 }
 
 bool PianoKeys::checkChordInsert(bool withMessage) {
-    sonaro::EditField *f = w_.EditField1();
-    const QString text = f->text();
-    const int caret = f->selStart();
-    const QString prev = charBefore(text, caret);
+    const AtCaret a = atCaret(*w_.EditField1());
     QString message;
     if (zDown()) {
-        if (caret == 0 || text.endsWith(QLatin1Char(':')) || prev == QLatin1String(",") ||
-            prev.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+        if (a.caret == 0 || a.last == u':' || a.prev == u',' || a.prev.toLower() == u't')
             message = mainWin::kMsgChord();
-    } else if (prev == QLatin1String("*")) {
+    } else if (a.prev == u'*') {
         message = mainWin::kAfterAst();
     }
     if (message.isEmpty()) return false;
@@ -214,22 +226,20 @@ void PianoKeys::setNote(int code) {
     if (sonaro::ModeTimer *test = w_.timer("TimerTest"); test && test->mode() != 0) return;
 
     sonaro::EditField *f = w_.EditField1();
-    const QString text = f->text();
-    const int caret = f->selStart();
-    const QString prev = charBefore(text, caret);
-    const bool atEnd = caret >= text.size();
+    const AtCaret a = atCaret(*f);
+    constexpr QChar kBar(0x2022);
 
     if (code != kPauseCode && !isKey) {
-        if (prev != QLatin1String(",") && !atEnd) {
+        if (a.prev != u',' && !a.atEnd()) {
             w_.showSheet(mainWin::kBarIns(), QString(), 1);
             return;
         }
-        if (text.mid(caret, 1) == QStringLiteral("•") || zDown()) {
+        if (a.next == kBar || zDown()) {
             beep();
             return;
         }
         f->setSelTextColor(kBarColour);
-        f->setSelText(prev == QLatin1String(",") ? QStringLiteral("•") : QStringLiteral(",•"));
+        f->setSelText(a.prev == u',' ? QString(kBar) : QStringLiteral(",") + kBar);
         f->setSelTextColor(kBlack);
         markChanged();  // a bar marks the song changed whoever asked for it
         return;
@@ -240,23 +250,20 @@ void PianoKeys::setNote(int code) {
     if (isKey) note += octaveSuffix(code);
     note.prepend(durationPrefix());
 
-    const bool z = zDown();
-    const QString comma = QStringLiteral(",");
-    if (caret == 0) {
+    if (a.caret == 0) {
         // In front of the score: a separator whenever there is a score to separate from.
-        if (!text.isEmpty()) note += comma;
-    } else if (text.endsWith(QLatin1Char(':'))) {
+        if (a.length > 0) note += QLatin1Char(',');
+    } else if (a.last == u':') {
         // Right after a pasted song header the first note needs no separator.
-    } else if (z) {
-        if (prev != QLatin1String("*"))
+    } else if (zDown()) {
+        if (a.prev != u'*')
             note.prepend(QLatin1Char('*'));
-        else if (!atEnd)
+        else if (!a.atEnd())
             note += QLatin1Char('*');
-    } else if (prev == comma || prev == QLatin1String("t") || prev == QLatin1String("v") ||
-               prev == QLatin1String("i") || prev == QStringLiteral("•")) {
-        if (!atEnd) note += comma;
+    } else if (a.prev == u',' || a.prev == u't' || a.prev == u'v' || a.prev == u'i' || a.prev == kBar) {
+        if (!a.atEnd()) note += QLatin1Char(',');
     } else {
-        note.prepend(comma);
+        note.prepend(QLatin1Char(','));
     }
     f->setSelTextColor(kBlack);
     f->setSelText(note);

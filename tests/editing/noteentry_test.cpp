@@ -35,7 +35,9 @@ struct Recorder : PlayHost, NoteSink {
     void playEnded() override {}
     void playCancelled(int) override {}
     void setInstrument(Voice, int) override {}
-    void noteOn(Voice, int n, int v) override { events.push_back("on " + std::to_string(n) + " " + std::to_string(v)); }
+    void noteOn(Voice, int n, int v) override {
+        events.push_back("on " + std::to_string(n) + " " + std::to_string(v));
+    }
     void noteOff(Voice, int n) override { events.push_back("off " + std::to_string(n)); }
     void allNotesOff() override {}
 };
@@ -145,11 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Command: whole", "A,B", 3, 0, kCmd, kCmd, false, 0, 24, "A,B,1C4"},
         EntryCase{"Option+Shift, crotchet", "A,", 2, 0, kOpt | kShift, kOpt | kShift, false, 0, 45, "A,8A.6"},
         EntryCase{"Option+Shift, quaver", "A,", 2, 0, kOpt | kShift, kOpt | kShift, false, 1, 45, "A,4A.6"},
-        EntryCase{"all three: first row wins", "A", 1, 0, kCmd | kOpt | kCtl, kCmd | kOpt | kCtl, false, 0, 33,
-                  "A,2A"},
+        EntryCase{"all three: first row wins", "A", 1, 0, kCmd | kOpt | kCtl, kCmd | kOpt | kCtl, false, 0,
+                  33, "A,2A"},
         EntryCase{"Command+Control", "A", 1, 0, kCmd | kCtl, kCmd | kCtl, false, 0, 57, "A,64A7"},
         EntryCase{"Option, Control with the event", "A", 1, 0, kOpt, kCtl, false, 0, 8, "A,32G#2"},
-        EntryCase{"Option, Control let go before the event", "A", 1, 0, kOpt | kCtl, none, false, 0, 9, "A,8A3"},
+        EntryCase{"Option, Control let go before the event", "A", 1, 0, kOpt | kCtl, none, false, 0, 9,
+                  "A,8A3"},
         EntryCase{"Control", "A", 1, 0, kCtl, kCtl, false, 1, 60, "A,16C7"},
         EntryCase{"Shift is read from the event", "A", 1, 0, kShift, none, false, 0, 33, "A,A"},
         EntryCase{"in the middle", "A,B", 2, 0, none, none, false, 0, 40, "A,E,B"},
@@ -249,7 +252,7 @@ struct BarCase {
     QString text;
     int caret;
     bool z;
-    QString want;     // the text afterwards
+    QString want;  // the text afterwards
     bool sheet, beep;
 };
 

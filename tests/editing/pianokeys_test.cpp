@@ -1,6 +1,8 @@
 // The piano keys and their name labels through their widgets: what a press and a release sound
 // and paint, hovering, the keys while a song plays, the chord check at the release, the clean-up
 // helpers, Insert as a click for combinations a window manager keeps, and no note ever left sounding.
+#include "editing/pianokeys.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +13,6 @@
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
-#include "editing/pianokeys.h"
 #include "engine/mplayer.h"
 #include "engine/timeline.h"
 #include "mainwindow/mainwin.h"
