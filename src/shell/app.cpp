@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
 
 #include "app/filetypes.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "documents/preferences.h"
 #include "documents/songdocument.h"
 #include "editing/basenote.h"
 #include "editing/pianokeys.h"
@@ -36,6 +40,7 @@ void wireFeatures() {
     mainWin::addFeature(&BaseNote::make);
     mainWin::addFeature(&StartSettings::make);
     mainWin::addFeature(&SongDocument::make);
+    mainWin::addFeature(&Preferences::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
@@ -104,6 +109,26 @@ void quitOnSignals(QApplication &app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// The window as the user left it: an old settings file of an earlier version is removed unread,
+// the folders are made where missing, the preferences read (a first start writes them) and a new
+// document begun. From then on every close request writes them again.
+void startWithPreferences(mainWin &w) {
+    const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Sonaro Preferences");
+    if (!QFileInfo(old).isDir()) QFile::remove(old);
+    prefsfile::makeFolders();
+    w.feature<Preferences>()->readPref();
+    // Given now, while the score is empty: a change of size lays the whole score out again.
+    w.EditField1()->setTextSize(w.sizeInUse);
+    // The tools that an empty score in the start mode allows, and the caret in the score.
+    if (auto *f = w.feature<ScoreFieldEvents>()) {
+        f->afterTextChange();
+        f->updateTools();
+    }
+    w.EditField1()->setFocus();
+    Preferences::writeAtEveryCloseRequest(w);
+}
+
 }  // namespace
 
 int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow) {
@@ -122,7 +147,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     fontsAhead.wait();
     wireFeatures();
     mainWin *w = mainWin::instance();
-    setUpNewWindow(*w);
+    startWithPreferences(*w);
     w->show();
     QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
