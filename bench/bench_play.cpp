@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <chrono>
 #include <random>
 
@@ -146,7 +147,8 @@ void BM_PasteAndPlayHugeScore(benchmark::State &state) {
         w->playChain().setDevice(&device);
         QApplication::processEvents();
         long long t0 = nowMicros();
-        w->EditField1()->insertPlainText(text);  // what a paste does
+        QApplication::clipboard()->setText(text);
+        w->EditField1()->paste();  // through the field's filter for text coming in, as Edit > Paste
         QApplication::processEvents();
         const long long paste = nowMicros() - t0;
         w->EditField1()->setSelStart(0);

@@ -24,29 +24,6 @@ void setBackdropIfNot(sonaro::Canvas *c, const sonaro::Picture *p) {
 }
 }  // namespace
 
-// The window's own KeyDown: keys that no control took come up to the window, and are looked at
-// here before the window's other key handling.
-class ScoreFieldEvents::WindowKeys : public QObject {
-  public:
-    WindowKeys(mainWin &w, KeyFilter &keys) : w_(w), keys_(keys) { w_.installEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *e) override {
-        if (watched != &w_ || e->type() != QEvent::KeyPress) return false;
-        auto *k = static_cast<QKeyEvent *>(e);
-        // Tab moves the focus, as ever.
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
-        const QString key = sonaro::keyString(*k);
-        if (key.isEmpty() || !keys_.windowKeyDown(key)) return false;
-        e->accept();
-        return true;
-    }
-
-  private:
-    mainWin &w_;
-    KeyFilter &keys_;
-};
-
 std::unique_ptr<WindowFeature> ScoreFieldEvents::make(mainWin &w, HandlerRegistry &r) {
     return std::unique_ptr<WindowFeature>(new ScoreFieldEvents(w, r));
 }
@@ -68,6 +45,9 @@ ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys
         return false;
     });
     r.key("EditField1_KeyDown", [this](Control &, const QString &k) { return keys_.scoreKeyDown(k); });
+    // Keys that no control took come up to the window (the space bar ends a debugger run there,
+    // while the score field is locked).
+    r.windowKeyDown([this](const QString &k) { return keys_.windowKeyDown(k); });
 
     r.plain("TitleFld_Open", [this](Control &c) {
         static_cast<sonaro::EditField &>(c).setText(QString());
@@ -103,7 +83,6 @@ void ScoreFieldEvents::opened() {
                      [this](int, int, int) { factsStale_ = true; });
     factsStale_ = true;
     w_.TitleFld()->setInsertFilter([](const QString &t) { return scorekeys::filterTitle(t); });
-    windowKeys_ = std::make_unique<WindowKeys>(w_, keys_);
 }
 
 void ScoreFieldEvents::markChanged(bool changed) {

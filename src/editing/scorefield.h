@@ -33,11 +33,9 @@ class ScoreFieldEvents : public WindowFeature {
     void titleSelChange();
     void titleTextChange();
     void markChanged(bool changed);
-    class WindowKeys;
 
     mainWin &w_;
     KeyFilter keys_;
-    std::unique_ptr<WindowKeys> windowKeys_;
     bool titleSelected_ = false;
     // What the enabling rules ask of the score, worked out once per change of its text: a caret
     // move in a long score then walks no text.

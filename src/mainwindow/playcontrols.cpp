@@ -40,12 +40,6 @@ PlayControls::PlayControls(mainWin &w, HandlerRegistry &r) : w_(w) {
     };
     for (const char *n : {"PlayBtn_MouseDown", "debugBox_MouseDown", "DebugMenu_MouseDown"})
         r.down(n, dehighlightFirst);
-
-    // During a debugger run the score field is locked and the keys reach the window: the space bar
-    // still ends the run there.
-    r.windowKeyDown([this](const QString &k) {
-        return k == QLatin1String(" ") && w_.playState() == PlayState::Stepping && spaceBar();
-    });
 }
 
 bool PlayControls::spaceBar() {

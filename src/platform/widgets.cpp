@@ -115,6 +115,17 @@ EditField::EditField(QWidget *parent) : ControlWidget<QTextEdit>("EditField", pa
     QObject::connect(this, &QTextEdit::cursorPositionChanged, this, [this] { selectionMoved(); });
     QObject::connect(this, &QTextEdit::selectionChanged, this, [this] { selectionMoved(); });
     QObject::connect(this, &QTextEdit::textChanged, this, [this] { contentChanged(); });
+    QObject::connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (longText_) keepLayouts(from, from + added);
+    });
+}
+
+// Qt drops a paragraph's shaped glyphs once it is laid out, and shapes the whole paragraph again
+// for every caret move, repaint of the caret or keystroke: over a long paragraph each of those
+// cost a good part of a second. Paragraphs that keep their layout pay that once per change.
+void EditField::keepLayouts(int from, int to) {
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+        b.layout()->setCacheEnabled(true);
 }
 
 QString EditField::text() const {
@@ -175,6 +186,7 @@ void EditField::setSelTextColor(Rgb c) {
 
 void EditField::setLongText(bool on) {
     longText_ = on;
+    if (on) keepLayouts(0, document()->characterCount());
     applyMode();
 }
 

@@ -120,10 +120,11 @@ class EditField : public ControlWidget<QTextEdit> {
     void setSelTextColor(Rgb c);
     bool multiline() const { return multiline_; }
     int limitText() const { return limit_; }
-    // For a field that holds long text without blanks: it wraps anywhere, and a vertical scroll bar
-    // it has stays shown. Both save laying the whole text out again: the line breaker's search for
-    // a word boundary grows with the square of a word's length, and a scroll bar that comes and
-    // goes changes the width that the text is laid out in.
+    // For a field that holds long text without blanks: it wraps anywhere, a vertical scroll bar it
+    // has stays shown, and its paragraphs keep their layout. Each saves laying the whole text out
+    // again: the line breaker's search for a word boundary grows with the square of a word's
+    // length, a scroll bar that comes and goes changes the width that the text is laid out in, and
+    // a paragraph without its layout is shaped anew for every move of the caret.
     void setLongText(bool on);
 
     // Text that comes in by other ways than a key (a paste, a drop, the middle button, the input
@@ -152,6 +153,7 @@ class EditField : public ControlWidget<QTextEdit> {
 
   private:
     void applyMode();
+    void keepLayouts(int from, int to);
     void selectionMoved();
     void contentChanged();
     bool multiline_ = false, scrollV_ = true, border_ = true, longText_ = false;
