@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,30 @@ struct Run {
     bool ok = false;
 };
 
+// A preferences folder for the runs, so that timing Sonaro never reads or writes the user's; the
+// first run writes it, as a first start does, and the others read it.
+struct ConfigHome {
+    std::string path;
+    ConfigHome() {
+        char name[] = "/tmp/sonaro-bench-config-XXXXXX";
+        if (mkdtemp(name)) path = name;
+    }
+    ~ConfigHome() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // The environment of the programs: ours, with the platform chosen.
 std::vector<std::string> childEnv(const std::string &platform, const std::string &display) {
+    static const ConfigHome config;
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
             env.emplace_back(*e);
     env.emplace_back("QT_QPA_PLATFORM=" + platform);
+    if (!config.path.empty()) env.emplace_back("XDG_CONFIG_HOME=" + config.path);
     if (!display.empty()) env.emplace_back("DISPLAY=" + display);
     return env;
 }

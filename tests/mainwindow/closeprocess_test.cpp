@@ -4,14 +4,25 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
+// Starts the program with a preferences folder of its own, so that a test never reads or writes
+// the user's.
+void startIn(QProcess &sonaro, const QTemporaryDir &config, const QStringList &args = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    sonaro.setProcessEnvironment(env);
+    sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), args);
+}
+
 TEST(RunningSonaro, QuitSignalDuringALongNoteEndsTheProgramAtOnce) {
     for (const int sig : {SIGTERM, SIGINT}) {
         QProcess sonaro;
-        sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), {});
+        QTemporaryDir config;
+        startIn(sonaro, config);
         ASSERT_TRUE(sonaro.waitForStarted(10000));
         ASSERT_TRUE(sonaro.waitForReadyRead(30000)) << "the song never started";
         ASSERT_EQ(sonaro.readLine().trimmed(), "playing");
@@ -35,7 +46,8 @@ TEST(RunningSonaro, QuitSignalDuringALongNoteEndsTheProgramAtOnce) {
 TEST(RunningSonaro, QuitOrExitOfTheEventLoopDuringALongNoteEndsTheProgramAtOnce) {
     for (const char *how : {"quit", "exit"}) {
         QProcess sonaro;
-        sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), {QLatin1String(how)});
+        QTemporaryDir config;
+        startIn(sonaro, config, {QLatin1String(how)});
         ASSERT_TRUE(sonaro.waitForStarted(10000));
         ASSERT_TRUE(sonaro.waitForReadyRead(30000)) << "the song never started";
         QElapsedTimer sinceQuit;  // the program quits right after it says "playing"
