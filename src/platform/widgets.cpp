@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "platform/keyboardstate.h"
 #include "platform/keys.h"
 
 namespace sonaro {
@@ -253,6 +254,15 @@ void EditField::setOwnProperty(const QString &n, const PropValue &v) {
 
 void EditField::fontChanged(const QFont &f) {
     document()->setDefaultFont(f);
+}
+
+bool EditField::event(QEvent *e) {
+    if (e->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent *>(e)->modifiers() & keyMap().command)) {
+        e->ignore();  // a shortcut of that key runs; with none, the key comes as a key press
+        return true;
+    }
+    return ControlWidget<QTextEdit>::event(e);
 }
 
 void EditField::keyPressEvent(QKeyEvent *e) {

@@ -145,6 +145,9 @@ class EditField : public ControlWidget<QTextEdit> {
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void fontChanged(const QFont &f) override;
+    // Command keys go to the menus first: the field does not claim them for its own editing, so
+    // Edit > Select All, Copy, Paste and the rest run their commands, enabled as the menus say.
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;

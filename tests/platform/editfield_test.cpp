@@ -3,6 +3,7 @@
 // edits do not make.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -96,6 +97,39 @@ TEST_F(EditFieldHooks, TheUsersChangesCallTheHookAndTheProgramsDoNot) {
     EXPECT_EQ(userEdits, 3);
     QTest::keyClick(&field, Qt::Key_Right);  // moves, changes nothing
     EXPECT_EQ(userEdits, 3);
+}
+
+}  // namespace
+
+// Ctrl keys reach the window's shortcuts before the field: Ctrl+A runs the window's Select All,
+// and a Ctrl key without a shortcut still comes to the field as a key press.
+namespace {
+
+TEST(EditFieldKeys, CommandKeysGoToTheShortcutsFirst) {
+    QWidget window;
+    auto *field = new sonaro::EditField(&window);
+    field->resize(200, 80);
+    int selectAll = 0;
+    QAction action(&window);
+    action.setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    QObject::connect(&action, &QAction::triggered, [&] { ++selectAll; });
+    window.addAction(&action);
+    QStringList keysDown;
+    field->install(QStringLiteral("KeyDown"),
+                   sonaro::Control::KeyDownFn([&](sonaro::Control &, const QString &k) {
+                       keysDown << k;
+                       return true;
+                   }));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    field->setText(QStringLiteral("C,D"));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectAll, 1);
+    EXPECT_EQ(field->selLength(), 0) << "the field did not select by itself";
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);  // no shortcut: the field's key
+    EXPECT_EQ(keysDown.size(), 1);
 }
 
 }  // namespace
