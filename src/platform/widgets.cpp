@@ -343,12 +343,14 @@ void EditField::contentChanged() {
 PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMaxVisibleItems(30);
-    QObject::connect(this, &QComboBox::currentIndexChanged, this,
-                     [this](int) { raise(QStringLiteral("Change")); });
+    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+        rowSet_ = true;
+        raise(QStringLiteral("Change"));
+    });
 }
 
-// The first row of an empty pop-up becomes its current row without a Change: only setting the
-// row, in code or by the user, is a change.
+// The first row of an empty pop-up is shown without a Change, and without being set: only setting
+// the row, in code or by the user, is a change, so setting that first row is one too.
 void PopupMenu::addRow(const QString &text) {
     if (text == QLatin1String("-")) {
         addSeparator();
@@ -370,6 +372,16 @@ void PopupMenu::addSeparator() {
 
 void PopupMenu::deleteAllRows() {
     clear();
+    rowSet_ = false;
+}
+
+void PopupMenu::setListIndex(int i) {
+    if (!rowSet_ && i >= 0 && i == currentIndex()) {
+        rowSet_ = true;
+        raise(QStringLiteral("Change"));
+        return;
+    }
+    setCurrentIndex(i);
 }
 
 std::optional<PropType> PopupMenu::ownPropertyType(const QString &n) const {

@@ -182,7 +182,8 @@ class PopupMenu : public ControlWidget<QComboBox> {
     QVariant rowTag(int row) const { return itemData(row); }
     void setRowTag(int row, const QVariant &tag) { setItemData(row, tag); }
     int listIndex() const { return currentIndex(); }
-    void setListIndex(int i) { setCurrentIndex(i); }
+    // A change when the row differs, or when the row shown was never set (the first row added).
+    void setListIndex(int i);
     // The list opens in the window's colours, not the desktop's.
     void showPopup() override;
 
@@ -190,6 +191,9 @@ class PopupMenu : public ControlWidget<QComboBox> {
     bool hasText() const override { return true; }
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
+
+  private:
+    bool rowSet_ = false;
 };
 
 class Slider : public ControlWidget<QSlider> {

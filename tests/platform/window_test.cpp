@@ -258,6 +258,24 @@ TEST(Controls, SettingAValueInCodeRunsTheChangeHandlerAsAUserChangeWould) {
     EXPECT_EQ(seen, (QStringList{"pop 1", "slider 100", "box 1"}));
 }
 
+// The first row is shown but was never set: setting it from code is a change, once; after the rows
+// are rebuilt the same holds again.
+TEST(Controls, SettingThePopUpsFirstShownRowIsAChangeOnce) {
+    PopupMenu p(nullptr);
+    QList<int> changes;
+    p.install("Change", Control::Plain([&](Control &) { changes << p.listIndex(); }));
+    p.addRow("a");
+    p.addRow("b");
+    p.setListIndex(0);
+    p.setListIndex(0);
+    EXPECT_EQ(changes, QList<int>({0}));
+    p.deleteAllRows();
+    changes.clear();
+    p.addRow("c");
+    p.setListIndex(0);
+    EXPECT_EQ(changes, QList<int>({0}));
+}
+
 TEST(Controls, AClaimedPressGetsItsMouseUpAndAnUnclaimedOneDoesNot) {
     Window w;
     w.setContentSize(100, 100);
