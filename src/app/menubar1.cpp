@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <type_traits>
 
 #include "app/menucommands.h"
@@ -75,12 +76,23 @@ MenuTarget *frontTarget(const QMenuBar *bar) {
     return bar ? dynamic_cast<MenuTarget *>(bar->window()) : nullptr;
 }
 
-void dispatch(const QMenuBar *bar, const MenuCommand &row) {
+void run(const QMenuBar *bar, const MenuCommand &row) {
     const QString handler = row.handlerName();
     MenuTarget *front = frontTarget(bar);
     if (front && front->runMenuHandler(handler, row.index)) return;
     if (appTarget && appTarget != front && appTarget->runMenuHandler(handler, row.index)) return;
     runStandard(row.standard);
+}
+
+void dispatch(const QPointer<QMenuBar> &bar, QAction *action, const MenuCommand &row) {
+    // The state may have changed since the last update (a trigger from code, a change that no
+    // signal told): the item is judged again now and runs only if it is still enabled.
+    refreshMenuEnabling(bar);
+    if (action && !action->isEnabled()) return;
+    run(bar, row);
+    // What the command changed shows in the menus (a header's check mark), also when no signal
+    // tells of it. The bar may have gone with its window.
+    if (bar) scheduleMenuUpdate(bar);
 }
 
 // Keeps the state source and lets the bar's shortcuts win over a text field's own keys (Ctrl+X, Ctrl+A),
@@ -95,6 +107,15 @@ class MenuBarHelper : public QObject {
 
     void refresh() {
         if (source && bar_) updateMenuEnabling(bar_, source());
+    }
+    // Many changes in one pass of the event loop (a song loaded, a paste) cost one update.
+    void schedule() {
+        if (pending_ || !source) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            refresh();
+        });
     }
 
   protected:
@@ -113,6 +134,7 @@ class MenuBarHelper : public QObject {
 
   private:
     QPointer<QMenuBar> bar_;
+    bool pending_ = false;
 };
 
 MenuBarHelper *helperOf(QMenuBar *bar) {
@@ -169,7 +191,8 @@ QMenuBar *makeMenuBar1(QWidget *parent) {
                     action->setShortcutContext(Qt::ApplicationShortcut);
                 }
                 action->setCheckable(row.checkable());
-                QObject::connect(action, &QAction::triggered, bar, [self, &row] { dispatch(self, row); });
+                QObject::connect(action, &QAction::triggered, bar,
+                                 [self, action, &row] { dispatch(self, action, row); });
             }
         }
         action->setObjectName(name);
@@ -201,6 +224,14 @@ void setMenuStateSource(QMenuBar *bar, std::function<MenuState()> source) {
         h->source = std::move(source);
         h->refresh();
     }
+}
+
+void refreshMenuEnabling(QMenuBar *bar) {
+    if (MenuBarHelper *h = bar ? helperOf(bar) : nullptr) h->refresh();
+}
+
+void scheduleMenuUpdate(QMenuBar *bar) {
+    if (MenuBarHelper *h = bar ? helperOf(bar) : nullptr) h->schedule();
 }
 
 bool textFieldHasFocus() {

@@ -35,5 +35,11 @@ void updateMenuEnabling(QMenuBar *bar, const MenuState &state);
 // that a shortcut never runs a command that its menu would show disabled.
 void setMenuStateSource(QMenuBar *bar, std::function<MenuState()> source);
 
+// Reads the state from the bar's source now and updates the items (nothing without a source).
+void refreshMenuEnabling(QMenuBar *bar);
+// The same once control is back in the event loop: for a change of state, which often comes with
+// others.
+void scheduleMenuUpdate(QMenuBar *bar);
+
 // Whether the widget with the keyboard focus is a text field (for MenuState::textFocus).
 bool textFieldHasFocus();

@@ -77,7 +77,7 @@ std::vector<MenuCommand> makeTable() {
     t.push_back(item("EditMenu", "EditCut", tidbits::kCut, "Ctrl+X", W::CutPaste, StandardAction::Cut));
     t.push_back(item("EditMenu", "EditCopy", tidbits::kCopy, "Ctrl+C", W::TextFocus, StandardAction::Copy));
     t.push_back(item("EditMenu", "EditPaste", tidbits::kPaste, "Ctrl+V", W::CutPaste, StandardAction::Paste));
-    t.push_back(item("EditMenu", "EditClear", tidbits::kClear, none, W::TextFocus, StandardAction::Clear));
+    t.push_back(item("EditMenu", "EditClear", tidbits::kClear, none, W::EditFocus, StandardAction::Clear));
     t.push_back(separator("EditMenu", "UntitledMenu7"));
     t.push_back(item("EditMenu", "editSelect", tidbits::kSelAll, "Ctrl+A", W::SelectAll));
     t.push_back(separator("EditMenu", "UntitledMenu6"));
@@ -147,23 +147,24 @@ std::vector<MenuCommand> makeTable() {
     t.push_back(item("winMenu", "winMinimize", tidbits::kMinimize, "Ctrl+M", W::MainFront));
 
     t.push_back(menu("helpMenu", tidbits::kHelp));
+    // A tutorial topic empties the score and may load its example: not while a song plays.
     t.push_back(submenu("helpMenu", "helpTutorial", tidbits::kTutorial, W::AnyChild));
-    t.push_back(member("helpTutorial", "tutor", 0, tidbits::kIntro, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 1, tidbits::kDebug, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 2, tidbits::kBaseNoteL, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 3, tidbits::kInserBar, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 4, tidbits::kInsInstr, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 5, tidbits::kAboutCh, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 6, tidbits::kFullCh, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 7, tidbits::kArp1, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 8, tidbits::kArp2, W::MainFront));
-    t.push_back(member("helpTutorial", "tutor", 9, tidbits::kArp3, W::MainFront));
+    t.push_back(member("helpTutorial", "tutor", 0, tidbits::kIntro, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 1, tidbits::kDebug, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 2, tidbits::kBaseNoteL, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 3, tidbits::kInserBar, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 4, tidbits::kInsInstr, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 5, tidbits::kAboutCh, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 6, tidbits::kFullCh, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 7, tidbits::kArp1, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 8, tidbits::kArp2, W::MainIdle));
+    t.push_back(member("helpTutorial", "tutor", 9, tidbits::kArp3, W::MainIdle));
     t.push_back(member(
-        "helpTutorial", "tutor", 10, [] { return QStringLiteral("Portamento"); }, W::MainFront));
+        "helpTutorial", "tutor", 10, [] { return QStringLiteral("Portamento"); }, W::MainIdle));
     t.push_back(separator("helpTutorial", "UntitledMenu1"));
     // Index 11 although a separator stands between it and index 10.
     t.push_back(
-        member("helpTutorial", "tutor", 11, tidbits::kTxtOnly, W::MainFront, CheckBy::None, "", "Ctrl+T"));
+        member("helpTutorial", "tutor", 11, tidbits::kTxtOnly, W::MainIdle, CheckBy::None, "", "Ctrl+T"));
     t.push_back(separator("helpMenu", "UntitledMenu0"));
     t.push_back(item("helpMenu", "helpHelp", tidbits::kZohelp, "Ctrl+?", W::Always));
     t.push_back(item("helpMenu", "appleM", tidbits::kAbout, none, W::Always));
@@ -212,10 +213,13 @@ bool enabledIn(const MenuCommand &row, const MenuState &s) {
             return true;
         case W::MainFront:
             return main;
+        case W::MainIdle:
+            return idle;
         case W::CloseWindow:
             return s.front != FrontWindow::Other;
         case W::NoUnsavedChanges:
-            return main && !s.textChanged;
+            // A new song would be pulled from under the player: New and Open wait for the stop.
+            return idle && !s.textChanged;
         case W::UnsavedChanges:
             return idle && s.textChanged;
         case W::ScoreNotEmpty:
@@ -231,9 +235,12 @@ bool enabledIn(const MenuCommand &row, const MenuState &s) {
         case W::RingToneIdle:
             return idle && s.ringToneMode;
         case W::CutPaste:
-            return main || s.textFocus;
+            // The score and the song name do not change while a song plays.
+            return main ? !s.playing : s.textFocus;
         case W::TextFocus:
             return s.textFocus;
+        case W::EditFocus:
+            return s.textFocus && !(main && s.playing);
         case W::AnyChild:
             for (const auto &r : menuCommands())
                 if (QLatin1String(r.menu) == QLatin1String(row.name) && enabledIn(r, s)) return true;

@@ -19,16 +19,19 @@ enum class EnableWhen {
     Never,             // separators
     Always,            // the menus, Quit and the application's own items (help, about, update check)
     MainFront,         // the main window is in front
+    MainIdle,          // ... and no song is playing: the command replaces the song (the tutorial topics)
     CloseWindow,       // a window that the menu closes is in front: the main window, find window, about box
-    NoUnsavedChanges,  // New, Open: the main window in front without unsaved changes (also while playing)
+    NoUnsavedChanges,  // New, Open: the main window in front, not playing, without unsaved changes
     UnsavedChanges,    // Save: the main window in front, not playing, with unsaved changes
     ScoreNotEmpty,     // Save As, Find: the main window in front, not playing, a score
     FindNext,          // as Find, and a find window is open
     ScoreHasComma,     // Go to: the main window in front, not playing, a score of more than one note
     SelectAll,         // the main window in front, with text in the field the selection is in
     RingToneIdle,      // the Headers submenus and their items: the main window, not playing, ring-tone mode
-    CutPaste,          // the main window in front (its handler decides), or a focused text field
-    TextFocus,         // Copy, Clear: a focused text field
+    CutPaste,          // the main window in front and not playing (its handler decides), or a focused
+                       // text field of another window
+    TextFocus,         // Copy: a focused text field
+    EditFocus,         // Clear: a focused text field, not the main window's while a song plays
     AnyChild,          // a submenu holder: usable while one of its items is enabled
 };
 

@@ -1,21 +1,68 @@
 #include "shell/menuwiring.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "app/menubar1.h"
 #include "documents/songdocument.h"
+#include "editing/scorefield.h"
 #include "mainwindow/mainwin.h"
+#include "shell/windowcommands.h"
 
-std::unique_ptr<WindowFeature> MenuWiring::make(mainWin &w, HandlerRegistry &) {
-    return std::unique_ptr<WindowFeature>(new MenuWiring(w));
+// Hears the changes of the window that no signal tells: its modified mark and its activation.
+class MenuWiring::Watcher : public QObject {
+  public:
+    explicit Watcher(QMenuBar *bar) : bar_(bar) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        switch (e->type()) {
+            case QEvent::ModifiedChange:
+            case QEvent::ActivationChange:
+            case QEvent::WindowStateChange:
+            case QEvent::Show:
+            case QEvent::Hide:
+                scheduleMenuUpdate(bar_);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QMenuBar> bar_;
+};
+
+std::unique_ptr<WindowFeature> MenuWiring::make(mainWin &w, HandlerRegistry &r) {
+    return std::unique_ptr<WindowFeature>(new MenuWiring(w, r));
+}
+
+MenuWiring::MenuWiring(mainWin &w, HandlerRegistry &r) : w_(w), commands_(WindowCommands::make(w, r)) {}
+
+MenuWiring::~MenuWiring() {
+    // The window's parts go away after this: the bar must not ask a state of them any more.
+    setMenuStateSource(w_.menuBar(), {});
 }
 
 void MenuWiring::opened() {
+    commands_->opened();
     QMenuBar *bar = w_.menuBar();
     setMenuStateSource(bar, [this] { return state(); });
-    QObject::connect(&w_, &mainWin::playStateChanged, bar, [this, bar] { updateMenuEnabling(bar, state()); });
-    updateMenuEnabling(bar, state());
+    // Playback is judged at once: from its first moment nothing may replace the song.
+    QObject::connect(&w_, &mainWin::playStateChanged, bar, [bar] { refreshMenuEnabling(bar); });
+    const auto later = [bar] { scheduleMenuUpdate(bar); };
+    QObject::connect(w_.EditField1(), &QTextEdit::textChanged, bar, later);
+    QObject::connect(w_.TitleFld(), &QTextEdit::textChanged, bar, later);
+    QObject::connect(w_.TitleFld(), &QTextEdit::selectionChanged, bar, later);
+    QObject::connect(w_.targetBtn(1), &QAbstractButton::toggled, bar, later);
+    // The focus tells which field the Edit items act on, and which window is in front.
+    QObject::connect(qApp, &QApplication::focusChanged, bar, later);
+    watcher_ = std::make_unique<Watcher>(bar);
+    w_.installEventFilter(watcher_.get());
+    refreshMenuEnabling(bar);
 }
 
 MenuState MenuWiring::state() const {
@@ -33,6 +80,7 @@ MenuState MenuWiring::state() const {
     if (const auto *doc = w_.feature<SongDocument>()) s.textChanged = doc->textChanged();
     s.scoreEmpty = score.isEmpty();
     s.scoreHasComma = score.contains(QLatin1Char(','));
+    if (const auto *field = w_.feature<ScoreFieldEvents>()) s.titleSelected = field->titleSelected();
     s.titleVisible = w_.TitleFld()->visible();
     s.titleEmpty = w_.TitleFld()->text().isEmpty();
     s.ringToneMode = w_.targetBtn(1)->value();

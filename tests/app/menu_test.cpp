@@ -4,18 +4,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "app/menubar1.h"
 #include "app/menucommands.h"
+#include "platform/keys.h"
 #include "platform/texts.h"
+#include "platform/widgets.h"
 
 namespace {
 
@@ -205,8 +211,26 @@ TEST(MenuEnabling, FollowsTheStateOfSongWindowAndPlayback) {
         {"playing", playing, "HeadersBase", -1, false},
         {"playing", playing, "headersOctave", -1, false},
         {"playing", playing, "subOctave", 1, false},
-        {"playing", playing, "fileNew", -1, true},
-        {"playing", playing, "fileOpen", -1, true},
+        // Nothing replaces or edits the song under the player.
+        {"playing", playing, "fileNew", -1, false},
+        {"playing", playing, "fileOpen", -1, false},
+        {"playing", playing, "EditCut", -1, false},
+        {"playing", playing, "EditPaste", -1, false},
+        {"playing, text focus",
+         [&](MenuState &s) {
+             playing(s);
+             s.textFocus = true;
+         },
+         "EditClear", -1, false},
+        {"playing, text focus",
+         [&](MenuState &s) {
+             playing(s);
+             s.textFocus = true;
+         },
+         "EditCopy", -1, true},
+        {"playing", playing, "tutor", 0, false},
+        {"playing", playing, "helpTutorial", -1, false},
+        {"playing", playing, "headersItem", 2, false},
         {"playing", playing, "fileClose", -1, true},
         {"playing", playing, "winMinimize", -1, true},
         {"playing", playing, "editPrefs", -1, true},
@@ -239,6 +263,13 @@ TEST(MenuEnabling, FollowsTheStateOfSongWindowAndPlayback) {
              s.textFocus = true;
          },
          "EditPaste", -1, true},
+        {"find window in front, text focus, playing",
+         [&](MenuState &s) {
+             findFront(s);
+             playing(s);
+             s.textFocus = true;
+         },
+         "EditClear", -1, true},
         {"other window in front", otherFront, "fileClose", -1, false},
         {"other window in front", otherFront, "appleUpdate", -1, true},
         {"other window in front", otherFront, "FileQuit", -1, true},
@@ -450,6 +481,58 @@ TEST_F(MenuDispatchTest, TheStateSourceIsReadBeforeAShortcutRuns) {
     QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(win->calls, QStringList{"_filesave_Action"});
+}
+
+// Full keyboard access, which the dialogs apply to their controls each time they come to the front.
+class FullKeyboardAccess : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        sonaro::fullKeyboard::setSource({});
+        sonaro::fullKeyboard::isFullKeyboard = false;
+    }
+};
+
+TEST_F(FullKeyboardAccess, OnByDefaultAndAFailedReadingKeepsTheLastOne) {
+    EXPECT_TRUE(sonaro::fullKeyboard::getMode());
+    EXPECT_TRUE(sonaro::fullKeyboard::isFullKeyboard);
+
+    std::optional<bool> reading;  // the reading fails
+    sonaro::fullKeyboard::setSource([&reading] { return reading; });
+    EXPECT_FALSE(sonaro::fullKeyboard::getMode());
+    EXPECT_TRUE(sonaro::fullKeyboard::isFullKeyboard);
+
+    reading = false;
+    EXPECT_FALSE(sonaro::fullKeyboard::getMode());
+    EXPECT_FALSE(sonaro::fullKeyboard::isFullKeyboard);
+    reading = true;
+    EXPECT_TRUE(sonaro::fullKeyboard::getMode());
+    EXPECT_TRUE(sonaro::fullKeyboard::isFullKeyboard);
+}
+
+TEST_F(FullKeyboardAccess, ControlsJoinAndLeaveTheTabOrder) {
+    QWidget dialog;
+    auto *push = new QPushButton("OK", &dialog);
+    auto *bevel = new sonaro::BevelButton(&dialog);
+    auto *check = new QCheckBox("Play", &dialog);
+    auto *pop = new QComboBox(&dialog);
+    auto *slider = new QSlider(&dialog);
+    auto *text = new QLineEdit(&dialog);
+    text->setFocusPolicy(Qt::StrongFocus);
+    QWidget *const buttonsAndAll[] = {push, check, pop, slider};
+
+    sonaro::fullKeyboard::setControls(dialog, false);
+    for (QWidget *c : buttonsAndAll) {
+        EXPECT_FALSE(c->focusPolicy() & Qt::TabFocus) << c->metaObject()->className();
+        EXPECT_TRUE(c->focusPolicy() & Qt::ClickFocus) << c->metaObject()->className();
+    }
+    EXPECT_EQ(bevel->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(text->focusPolicy(), Qt::StrongFocus);
+
+    sonaro::fullKeyboard::setControls(dialog, true);
+    for (QWidget *c : buttonsAndAll)
+        EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus) << c->metaObject()->className();
+    EXPECT_EQ(bevel->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(text->focusPolicy(), Qt::StrongFocus);
 }
 
 }  // namespace
