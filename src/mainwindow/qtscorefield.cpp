@@ -176,8 +176,33 @@ void QtScoreField::setScrollPosition(int line) {
     }
 }
 
+// Colours written into the text itself (a tag or a bar as it was put in, and what was typed after
+// it, which takes its colour) go back to black, so that the runs alone colour the score. A score
+// without such colours is left untouched: no edit, no new layout.
+void QtScoreField::blackenWrittenColours() {
+    QTextDocument *doc = f_->document();
+    const auto written = [doc] {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().color() != Qt::black)
+                    return true;
+            }
+        return false;
+    };
+    if (!written()) return;
+    f_->programEdit([doc] {
+        QTextCursor all(doc);
+        all.select(QTextCursor::Document);
+        QTextCharFormat black;
+        black.setForeground(Qt::black);
+        all.mergeCharFormat(black);
+    });
+}
+
 void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
     // Later runs win, as when painting one colour over another; the text beneath is black.
+    blackenWrittenColours();
     const QString t = plain(f_);
     std::vector<int> units;  // character -> UTF-16 position, when they differ
     const bool wide = std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.isHighSurrogate(); });

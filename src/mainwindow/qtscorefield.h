@@ -48,6 +48,7 @@ class QtScoreField : public ScoreField {
     void setFocus() override;
 
   private:
+    void blackenWrittenColours();
     int toUnits(int chars) const;  // character position -> UTF-16 position
     int toChars(int units) const;  // and back
     sonaro::EditField *f_;

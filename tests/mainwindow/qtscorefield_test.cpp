@@ -59,6 +59,35 @@ TEST_F(ScoreFieldColours, ColouringIsNoEditOfTheScore) {
     }
 }
 
+// A tag put in with its colour written into the text passes that colour on to what is typed after
+// it; colouring puts the text beneath back to black, leaving the runs to colour the tags.
+TEST_F(ScoreFieldColours, ColouringPutsColoursWrittenIntoTheTextBackToBlack) {
+    edit.setPlainText(QStringLiteral("C,"));
+    QTextCursor end(edit.document());
+    end.movePosition(QTextCursor::End);
+    edit.setTextCursor(end);
+    edit.setSelTextColor(sonaro::Rgb{0xFF2828});
+    edit.setSelText(QStringLiteral("v+8v"));
+    edit.setSelStart(6);
+    edit.insertPlainText(QStringLiteral("4F"));  // typed after the tag: red too
+    const auto written = [&](int pos) {
+        QTextCursor c(edit.document());
+        c.setPosition(pos + 1);
+        return c.charFormat().foreground().color().rgb() & 0xFFFFFF;
+    };
+    ASSERT_EQ(written(6), 0xFF2828u);
+    int changes = 0;
+    const auto counted = QObject::connect(&edit, &QTextEdit::textChanged, [&] { ++changes; });
+    const QString score = edit.toPlainText();
+    field.applyColors(tagColorRuns(score.toStdU32String()));
+    QApplication::processEvents();
+    QObject::disconnect(counted);
+    EXPECT_EQ(edit.toPlainText(), score);
+    for (int pos : {0, 2, 5, 6, 7}) EXPECT_EQ(written(pos), 0x000000u) << pos;
+    EXPECT_EQ(colourAt(3), 0xFF2828u);  // the tag keeps its colour, as a run
+    EXPECT_EQ(colourAt(6), 0x000000u);
+}
+
 TEST_F(ScoreFieldColours, ColoursFollowTheTextAsItIsEdited) {
     colour(QStringLiteral("C,v+10vD,i41iE"));
     edit.setFocus();
