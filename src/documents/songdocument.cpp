@@ -238,6 +238,7 @@ bool SongDocument::fileOpen() {
         w_.activateWindow();
         return true;
     }
-    openFile(path);
+    // Unsaved work is replaced only when the user says so.
+    openDocument(path);
     return true;
 }

@@ -197,4 +197,31 @@ TEST_F(NewDocument, DocumentFromOutsideAsksFirst) {
     EXPECT_FALSE(doc().textChanged());
 }
 
+// File > Open asks the same question before the chosen song replaces unsaved work.
+TEST_F(NewDocument, FileOpenAsksBeforeReplacingUnsavedWork) {
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("Other.qo4c"));
+    QFile f(song);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Other:d=4,o=5,b=120:v=90,i=2,k=x,e,f");
+    f.close();
+    workInProgress();
+    const QString score = w->EditField1()->text();
+    for (const sonaro::Answer answer : {sonaro::Answer::Cancel, sonaro::Answer::Action}) {
+        dialogs->messages.clear();
+        dialogs->files = {song};
+        dialogs->answers = {answer};
+        EXPECT_TRUE(w->runMenuHandler(QStringLiteral("_fileOpen_Action"), -1));
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].message, mainWin::kSaveFirst());
+        if (answer == sonaro::Answer::Cancel) {
+            EXPECT_EQ(w->EditField1()->text(), score);
+            EXPECT_TRUE(doc().textChanged());
+        } else {
+            EXPECT_EQ(w->EditField1()->text(), "E,F");
+            EXPECT_FALSE(doc().textChanged());
+        }
+    }
+}
+
 }  // namespace
