@@ -7,7 +7,7 @@ endif
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONARO_SANITIZE=$(SANITIZE)
 
-.PHONY: setup configure build run test bench clean format
+.PHONY: setup configure build run test bench clean format install
 
 setup:
 	@bash scripts/setup.sh
@@ -28,6 +28,14 @@ bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONARO_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-bench.sh build-bench
+
+# PREFIX=~/.local installs for this user alone. The desktop's caches of file types and
+# applications are brought up to date where their tools are present.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi
+	if command -v update-desktop-database >/dev/null; then update-desktop-database $(PREFIX)/share/applications; fi
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -2,5 +2,6 @@
 #include "shell/app.h"
 
 int main(int argc, char **argv) {
-    return App::run(argc, argv);
+    // One Sonaro per user: a second start hands its files to the running one.
+    return App::run(argc, argv, {}, App::Instances::OnePerUser);
 }

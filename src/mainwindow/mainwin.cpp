@@ -184,6 +184,13 @@ void mainWin::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
+    // Then the question about unsaved work, which the song document's feature asks: true keeps
+    // the window. Past it the window closes, and the program's other windows with it.
+    if (runMenuHandler(QStringLiteral("Event_CancelClose"), -1)) {
+        e->ignore();
+        return;
+    }
+    runMenuHandler(QStringLiteral("Event_Close"), -1);
     sonaro::Window::closeEvent(e);
 }
 

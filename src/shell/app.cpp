@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 
@@ -27,6 +29,8 @@
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
 #include "shell/menuwiring.h"
+#include "shell/opener.h"
+#include "shell/singleinstance.h"
 
 namespace App {
 
@@ -41,6 +45,7 @@ void wireFeatures() {
     mainWin::addFeature(&StartSettings::make);
     mainWin::addFeature(&SongDocument::make);
     mainWin::addFeature(&Preferences::make);
+    mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
@@ -113,9 +118,7 @@ void quitOnSignals(QApplication &app) {
 // the folders are made where missing, the preferences read (a first start writes them) and a new
 // document begun. From then on every close request writes them again.
 void startWithPreferences(mainWin &w) {
-    const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                        QStringLiteral("/Sonaro Preferences");
-    if (!QFileInfo(old).isDir()) QFile::remove(old);
+    removeOldPreferences(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     prefsfile::makeFolders();
     w.feature<Preferences>()->readPref();
     // Given now, while the score is empty: a change of size lays the whole score out again.
@@ -131,10 +134,43 @@ void startWithPreferences(mainWin &w) {
 
 }  // namespace
 
-int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow) {
+QStringList songArguments(const QStringList &arguments) {
+    QStringList files;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (a.isEmpty() || (!optionsEnded && a.startsWith(QLatin1Char('-')))) continue;
+        // The running Sonaro that may get them works in another folder.
+        files += QFileInfo(a).absoluteFilePath();
+    }
+    return files;
+}
+
+void removeOldPreferences(const QString &configFolder) {
+    const QByteArray old = QFile::encodeName(configFolder + QStringLiteral("/Sonaro Preferences"));
+    // The item itself, not what a link points to: only a plain file of that name is removed.
+    struct stat st {};
+    if (::lstat(old.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(old.constData());
+}
+
+int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow, Instances instances) {
     sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
+    const QStringList files = songArguments(QApplication::arguments());
+    // A Sonaro of this user runs already: it takes the files and comes to the front.
+    std::unique_ptr<SingleInstance> instance;
+    if (instances == Instances::OnePerUser) {
+        if (SingleInstance::handOver(files)) {
+            fontsAhead.wait();
+            return 0;
+        }
+        instance = std::make_unique<SingleInstance>();
+    }
     quitOnSignals(app);
     // Z, X and Esc are tracked from the first event on, so that a key held early is seen.
     sonaro::keyboard();
@@ -150,6 +186,22 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     startWithPreferences(*w);
     w->show();
     QApplication::setQuitOnLastWindowClosed(true);
+    // Opened from within the event loop, where the window's sheets can be answered. Of several
+    // files only the first is opened: the one window shows one song.
+    if (!files.isEmpty())
+        QTimer::singleShot(0, w, [first = files.first()] { App::Event_OpenDocument(first); });
+    if (instance)
+        instance->listen([](const QStringList &paths) {
+            if (!mainWin::exists()) return;  // closing down
+            if (!paths.isEmpty()) {
+                App::Event_OpenDocument(paths.first());
+                return;
+            }
+            mainWin *win = mainWin::instance();
+            win->show();
+            win->raise();
+            win->activateWindow();
+        });
     return app.exec();
 }
 

@@ -1,6 +1,8 @@
 // The application: wires every feature into the main window, starts up and runs the event loop.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 class QApplication;
@@ -15,8 +17,21 @@ void wireFeatures();
 // Puts a fresh main window into the state of a new, untitled song with the start values.
 void setUpNewWindow(mainWin &w);
 
+// Whether a start while Sonaro runs for the same user hands its files to the running one and ends
+// (the installed program), or runs on its own (test programs that start several at once).
+enum class Instances { Many, OnePerUser };
+
 // Runs Sonaro; `beforeShow` lets a caller (a benchmark) look at the application before the
-// window is shown.
-int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow = {});
+// window is shown. The first song file named on the command line is opened once the window is up.
+int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow = {},
+        Instances instances = Instances::Many);
+
+// The song files a command line names (Qt's own options already taken out), as absolute paths:
+// the arguments after the program's name that do not start with "-", and all after "--".
+QStringList songArguments(const QStringList &arguments);
+
+// An item "Sonaro Preferences" in `configFolder` that an earlier version left is removed when it is
+// a regular file; a folder, a link, and what a link points to are left alone.
+void removeOldPreferences(const QString &configFolder);
 
 }  // namespace App

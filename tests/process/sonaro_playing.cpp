@@ -13,7 +13,8 @@
 
 int main(int argc, char **argv) {
     const QByteArray how = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    return App::run(argc, argv, [how](QApplication &) {
+    // The argument is this program's, not a song file for Sonaro to open.
+    return App::run(1, argv, [how](QApplication &) {
         // The window is made after this hook and shown before the event loop turns.
         QTimer::singleShot(0, [how] {
             mainWin *w = mainWin::instance();
