@@ -283,6 +283,11 @@ void EditField::keyPressEvent(QKeyEvent *e) {
     QTextEdit::keyPressEvent(e);
 }
 
+bool EditField::canInsertFromMimeData(const QMimeData *source) const {
+    if (source->hasUrls() && !source->urls().isEmpty() && source->urls().first().isLocalFile()) return false;
+    return source->hasText();
+}
+
 void EditField::insertFromMimeData(const QMimeData *source) {
     if (!source->hasText()) return;  // the fields hold plain text only
     QString t = source->text();

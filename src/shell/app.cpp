@@ -18,6 +18,7 @@
 #include "app/tidbits.h"
 #include "documents/preferences.h"
 #include "documents/songdocument.h"
+#include "documents/songsaver.h"
 #include "editing/basenote.h"
 #include "editing/pianokeys.h"
 #include "editing/scorefield.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/playcontrols.h"
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
+#include "shell/appcommands.h"
 #include "shell/menuwiring.h"
 #include "shell/opener.h"
 #include "shell/singleinstance.h"
@@ -44,6 +46,7 @@ void wireFeatures() {
     mainWin::addFeature(&BaseNote::make);
     mainWin::addFeature(&StartSettings::make);
     mainWin::addFeature(&SongDocument::make);
+    mainWin::addFeature(&SaveCommands::make);
     mainWin::addFeature(&Preferences::make);
     mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&MenuWiring::make);
@@ -182,6 +185,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     tidbits::btnStop = theStop();
     fontsAhead.wait();
     wireFeatures();
+    AppCommands appCommands;  // the application's own menu commands, asked after the front window
     mainWin *w = mainWin::instance();
     startWithPreferences(*w);
     w->show();

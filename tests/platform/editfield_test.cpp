@@ -133,3 +133,29 @@ TEST(EditFieldKeys, CommandKeysGoToTheShortcutsFirst) {
 }
 
 }  // namespace
+
+// A file dragged from a file manager is no text for the field: the field leaves the drag to the
+// window behind it, which opens songs. Dragged text is still the field's.
+namespace {
+
+TEST(EditFieldDrops, FilesAreLeftToTheWindowAndTextIsTaken) {
+    sonaro::EditField field(nullptr);
+    field.resize(200, 80);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    const auto entered = [&](const QMimeData &data) {
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(field.viewport(), &enter);
+        return enter.isAccepted();
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/Song.qo4c"))});
+    file.setText(QStringLiteral("/tmp/Song.qo4c"));
+    EXPECT_FALSE(entered(file));
+    QMimeData text;
+    text.setText(QStringLiteral("C,D"));
+    EXPECT_TRUE(entered(text));
+}
+
+}  // namespace
