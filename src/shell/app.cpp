@@ -27,6 +27,7 @@
 #include "editing/toolbuttons.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playcontrols.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
 #include "shell/appcommands.h"
@@ -117,11 +118,14 @@ void quitOnSignals(QApplication &app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+}  // namespace
+
 // The window as the user left it: an old settings file of an earlier version is removed unread,
 // the folders are made where missing, the preferences read (a first start writes them) and a new
 // document begun. From then on every close request writes them again.
-void startWithPreferences(mainWin &w) {
+bool startWithPreferences(mainWin &w) {
     removeOldPreferences(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const bool firstStart = !QFileInfo::exists(prefsfile::prefsPath());
     prefsfile::makeFolders();
     w.feature<Preferences>()->readPref();
     // Given now, while the score is empty: a change of size lays the whole score out again.
@@ -133,9 +137,25 @@ void startWithPreferences(mainWin &w) {
     }
     w.EditField1()->setFocus();
     Preferences::writeAtEveryCloseRequest(w);
+    return firstStart;
 }
 
-}  // namespace
+QString kSplash() {
+    return tidbits::text(
+        "App.kSplash",
+        QStringLiteral(
+            "Hello! New to Sonaro?\rAfter dismissing this message, before starting creating your own music, "
+            "you may listen to some of the tunes available in the 'Archive' Menu (some are very simple, but "
+            "there are also more complex tunes), just to have an idea of what you can do with Sonaro.\rThen, "
+            "after some practice and with the help of the Tutorials (see Help menu), you will be certainly "
+            "able to create some masterpiece to hand down to posterity!\rHave fun!"));
+}
+
+void welcome(mainWin &w) {
+    sonaro::MessageSpec spec;
+    spec.message = kSplash();
+    sonaro::dialogs().message(&w, spec);
+}
 
 QStringList songArguments(const QStringList &arguments) {
     QStringList files;
@@ -187,13 +207,16 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     wireFeatures();
     AppCommands appCommands;  // the application's own menu commands, asked after the front window
     mainWin *w = mainWin::instance();
-    startWithPreferences(*w);
+    const bool firstStart = startWithPreferences(*w);
     w->show();
     QApplication::setQuitOnLastWindowClosed(true);
-    // Opened from within the event loop, where the window's sheets can be answered. Of several
-    // files only the first is opened: the one window shows one song.
-    if (!files.isEmpty())
-        QTimer::singleShot(0, w, [first = files.first()] { App::Event_OpenDocument(first); });
+    // From within the event loop, where the window's sheets can be answered: the welcome of a first
+    // start, and once it is dismissed the song named on the command line. Of several files only the
+    // first is opened: the one window shows one song.
+    QTimer::singleShot(0, w, [w, firstStart, first = files.value(0)] {
+        if (firstStart) welcome(*w);
+        if (!first.isEmpty() && mainWin::exists()) App::Event_OpenDocument(first);
+    });
     if (instance)
         instance->listen([](const QStringList &paths) {
             if (!mainWin::exists()) return;  // closing down

@@ -30,6 +30,15 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
 // the arguments after the program's name that do not start with "-", and all after "--".
 QStringList songArguments(const QStringList &arguments);
 
+// Sets a new main window up from the preferences file (a first start writes it) and begins a new
+// document; from then on every close request writes the preferences. True on the first start: there
+// was no preferences file before.
+bool startWithPreferences(mainWin &w);
+
+// The welcome of a first start: a message that start-up waits on until the user dismisses it.
+QString kSplash();
+void welcome(mainWin &w);
+
 // An item "Sonaro Preferences" in `configFolder` that an earlier version left is removed when it is
 // a regular file; a folder, a link, and what a link points to are left alone.
 void removeOldPreferences(const QString &configFolder);

@@ -9,8 +9,11 @@
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
 #include "shell/app.h"
+#include "support/scripteddialogs.h"
 
 int main(int argc, char **argv) {
+    // Questions are answered by script (the welcome of a first start among them): nobody is there.
+    sonaro::ScopedScriptedDialogs dialogs;
     return App::run(
         argc, argv,
         [](QApplication &app) {

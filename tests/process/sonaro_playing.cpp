@@ -10,8 +10,11 @@
 
 #include "mainwindow/mainwin.h"
 #include "shell/app.h"
+#include "support/scripteddialogs.h"
 
 int main(int argc, char **argv) {
+    // Questions are answered by script (the welcome of a first start among them): nobody is there.
+    sonaro::ScopedScriptedDialogs dialogs;
     const QByteArray how = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     // The argument is this program's, not a song file for Sonaro to open.
     return App::run(1, argv, [how](QApplication &) {
