@@ -1,0 +1,236 @@
+#include "documents/archivemenu.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+
+#include "app/tidbits.h"
+#include "documents/preferences.h"
+#include "documents/songdocument.h"
+#include "documents/songloader.h"
+#include "mainwindow/mainwin.h"
+
+namespace {
+
+shortM::SamplePlayer &samplePlayer() {
+    static shortM::SamplePlayer player;
+    return player;
+}
+
+// A menu shows "&" as a shortcut mark; a name shows it as it is.
+QString menuText(const QString &text) {
+    QString t = text;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+// ---- the song items ----
+
+shortM::shortM(const QString &text, Tag tag, QObject *parent)
+    : QAction(menuText(text), parent), text_(text), tag_(std::move(tag)) {
+    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+}
+
+shortM *shortM::builtInSong(const QString &title, const QString &songText, QObject *parent) {
+    return new shortM(title, Tag{Kind::BuiltInSong, songText, 0}, parent);
+}
+
+shortM *shortM::sample(const QString &title, int number, QObject *parent) {
+    return new shortM(title, Tag{Kind::Sample, QString(), number}, parent);
+}
+
+shortM *shortM::archiveFile(const QString &shownName, const QString &path, QObject *parent) {
+    return new shortM(shownName, Tag{Kind::ArchiveFile, path, 0}, parent);
+}
+
+void shortM::setSamplePlayer(SamplePlayer player) {
+    samplePlayer() = std::move(player);
+}
+
+bool shortM::Event_Action() {
+    if (!mainWin::exists()) return false;
+    mainWin &w = *mainWin::instance();
+    w.closeTutorial();
+    // Songs are chosen for the main window only: with another window in front nothing is loaded.
+    const QWidget *front = QApplication::activeWindow();
+    if (front && front != &w) return false;
+    SongDocument *doc = w.feature<SongDocument>();
+    if (!doc) return false;
+
+    if (tag_.kind == Kind::Sample) {
+        if (doc->textChanged() && !doc->preOpener()) return false;
+        if (!samplePlayer()) return false;
+        samplePlayer()(tag_.sample, text_);
+        return true;
+    }
+
+    // The song is read and checked before anything changes: a file that is gone, too large, not
+    // UTF-8 or not a song is refused with its reason, and the window keeps its song, its document
+    // and its unsaved work (so a later Save cannot overwrite the refused file).
+    QString text;
+    QString fileName = text_;
+    if (tag_.kind == Kind::ArchiveFile) {
+        const songtext::FileText file = songtext::readFile(tag_.value);
+        if (!file.ok()) {
+            w.showSheet(file.refusal, QString(), 1);
+            return false;
+        }
+        text = file.text;
+        fileName = QFileInfo(tag_.value).fileName();
+    } else {
+        text = tag_.value;
+    }
+    if (!songtext::read(text, fileName)) return doc->setTags(text, fileName);  // tells the user why
+    if (doc->textChanged() && !doc->preOpener()) return false;
+
+    w.EditField1()->setText(QString());
+    w.dehighlighAll();
+    doc->document = tag_.kind == Kind::ArchiveFile ? QFileInfo(tag_.value).absoluteFilePath() : QString();
+    doc->theFileName = text_;
+    if (!doc->setTags(text, fileName)) return false;
+    w.setTitle(SongDocument::setName(fileName));
+    doc->setTextChanged(false);
+    w.ResultFld()->setText(QString());
+    if (tidbits::pPlay)
+        w.doPlay();
+    else
+        w.PlayBtn()->setEnabled(true);
+    return true;
+}
+
+// ---- the listing ----
+
+namespace archivelist {
+
+QList<QFileInfo> visibleItems(const QString &folder) {
+    // Without QDir::Hidden the dot-files stay out; a link stands for its target.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    QList<QFileInfo> items;
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(QLatin1Char('.'))) continue;
+        const QString target = entry.isSymLink() ? entry.canonicalFilePath() : entry.absoluteFilePath();
+        if (target.isEmpty()) continue;  // a link whose target is gone
+        // Files and folders only: no sockets, pipes or devices.
+        const QFileInfo resolved(target);
+        if (resolved.isFile() || resolved.isDir()) items.push_back(resolved);
+    }
+    // The folder's own order is arbitrary here: names in the order a person reads them.
+    // The C locale compares code points and knows no numbers: a neutral language does.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&collator](const QFileInfo &a, const QFileInfo &b) {
+        return collator.compare(a.fileName(), b.fileName()) < 0;
+    });
+    return items;
+}
+
+QString entryName(const QFileInfo &item) {
+    return SongDocument::setName(item.fileName());
+}
+
+}  // namespace archivelist
+
+// ---- the menu ----
+
+std::unique_ptr<WindowFeature> ArchiveMenu::make(mainWin &w, HandlerRegistry &r) {
+    return std::unique_ptr<WindowFeature>(new ArchiveMenu(w, r));
+}
+
+ArchiveMenu::ArchiveMenu(mainWin &w, HandlerRegistry &) : w_(w) {}
+
+void ArchiveMenu::opened() {
+    if (QMenu *m = menu()) QObject::connect(m, &QMenu::aboutToShow, m, [this] { rebuild(); });
+}
+
+QMenu *ArchiveMenu::menu() const {
+    QMenuBar *bar = w_.menuBar();
+    return bar ? bar->findChild<QMenu *>(QStringLiteral("CustomTunes")) : nullptr;
+}
+
+namespace {
+
+// Takes the item at a position out of a menu, with the submenu it holds.
+void removeItem(QMenu *menu, int position) {
+    QAction *a = menu->actions().at(position);
+    menu->removeAction(a);
+    if (QMenu *sub = a->menu())
+        delete sub;  // takes its own menu action along
+    else
+        delete a;
+}
+
+}  // namespace
+
+void ArchiveMenu::rebuild() {
+    QMenu *archive = menu();
+    if (!archive) return;
+    // The last rebuild's entries go, the last first; the fixed head stays.
+    for (int n = static_cast<int>(archive->actions().size()); n - 1 >= kFixedItems; --n)
+        removeItem(archive, n - 1);
+    const QString folder = prefsfile::archiveFolder();
+    if (!QFileInfo(folder).isDir()) return;
+    levelPass(folder, archive, [this](const QString &sub, int) { addFirstLevel(sub); });
+}
+
+QMenu *ArchiveMenu::folderEntry(QMenu *parent, int position) const {
+    if (!parent) return nullptr;
+    const QList<QAction *> items = parent->actions();
+    if (position < 0 || position >= items.size()) return nullptr;
+    return items.at(position)->menu();
+}
+
+void ArchiveMenu::addFirstLevel(const QString &folder) {
+    QMenu *archive = menu();
+    if (!archive || archive->actions().isEmpty()) return;
+    QMenu *parent = archive->actions().last()->menu();
+    if (!parent) return;
+    levelPass(folder, parent, [this](const QString &sub, int k) { addSecondLevel(sub, k); });
+}
+
+void ArchiveMenu::addSecondLevel(const QString &folder, int a) {
+    QMenu *archive = menu();
+    if (!archive || archive->actions().isEmpty()) return;
+    QMenu *parent = folderEntry(archive->actions().last()->menu(), a);
+    if (!parent) return;
+    levelPass(folder, parent, [this, a](const QString &sub, int k) { addThirdLevel(sub, a, k); });
+}
+
+void ArchiveMenu::addThirdLevel(const QString &folder, int a, int b) {
+    QMenu *archive = menu();
+    if (!archive || archive->actions().isEmpty()) return;
+    QMenu *parent = folderEntry(folderEntry(archive->actions().last()->menu(), a), b);
+    if (!parent) return;
+    // The deepest level lists files only.
+    levelPass(folder, parent, {});
+}
+
+void ArchiveMenu::levelPass(const QString &folder, QMenu *parent,
+                            const std::function<void(const QString &, int)> &fill) {
+    int k = static_cast<int>(parent->actions().size()) - 1;
+    for (const QFileInfo &item : archivelist::visibleItems(folder)) {
+        const QString name = archivelist::entryName(item);
+        if (!item.isDir()) {
+            parent->addAction(shortM::archiveFile(name, item.absoluteFilePath(), parent));
+            ++k;
+            continue;
+        }
+        if (!fill) continue;
+        // A folder entry is appended before it is filled, so the next level finds it by position.
+        QMenu *sub = new QMenu(menuText(name), parent);
+        parent->addMenu(sub);
+        ++k;
+        fill(item.absoluteFilePath(), k);
+        // A folder that lists nothing would be an entry that loads nothing.
+        if (sub->actions().isEmpty()) {
+            removeItem(parent, k);
+            --k;
+        }
+    }
+}
