@@ -207,6 +207,10 @@ struct RefusedCase {
     const char *text;
 };
 
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+    *os << c.why;
+}
+
 class LoadingRefusals : public Loading, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(LoadingRefusals, LeaveTheWindowUntouched) {
