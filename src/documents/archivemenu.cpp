@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/tidbits.h"
+#include "documents/builtinsongs.h"
 #include "documents/preferences.h"
 #include "documents/songdocument.h"
 #include "documents/songloader.h"
@@ -15,91 +16,79 @@
 
 namespace {
 
-shortM::SamplePlayer &samplePlayer() {
-    static shortM::SamplePlayer player;
-    return player;
-}
-
 // A menu shows "&" as a shortcut mark; a name shows it as it is.
 QString menuText(const QString &text) {
     QString t = text;
     return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The main window when a song chosen from the Archive menu may go into it: never with another
+// window in front. A tutorial window gives way first.
+mainWin *windowForChoice() {
+    if (!mainWin::exists()) return nullptr;
+    mainWin &w = *mainWin::instance();
+    w.closeTutorial();
+    const QWidget *front = QApplication::activeWindow();
+    if (front && front != &w) return nullptr;
+    return w.feature<SongDocument>() ? &w : nullptr;
+}
+
+// The score makes way for a song that has been checked and may replace it.
+void clearForSong(mainWin &w, const QString &document, const QString &shownName) {
+    SongDocument *doc = w.feature<SongDocument>();
+    w.EditField1()->setText(QString());
+    w.dehighlighAll();
+    doc->document = document;
+    doc->theFileName = shownName;
+}
+
 }  // namespace
 
 // ---- the song items ----
 
-shortM::shortM(const QString &text, Tag tag, QObject *parent)
-    : QAction(menuText(text), parent), text_(text), tag_(std::move(tag)) {
+shortM::shortM(const QString &shownName, const QString &path, QObject *parent)
+    : QAction(menuText(shownName), parent), text_(shownName), path_(path) {
     connect(this, &QAction::triggered, this, [this] { Event_Action(); });
 }
 
-shortM *shortM::builtInSong(const QString &title, const QString &songText, QObject *parent) {
-    return new shortM(title, Tag{Kind::BuiltInSong, songText, 0}, parent);
-}
-
-shortM *shortM::sample(const QString &title, int number, QObject *parent) {
-    return new shortM(title, Tag{Kind::Sample, QString(), number}, parent);
-}
-
-shortM *shortM::archiveFile(const QString &shownName, const QString &path, QObject *parent) {
-    return new shortM(shownName, Tag{Kind::ArchiveFile, path, 0}, parent);
-}
-
-void shortM::setSamplePlayer(SamplePlayer player) {
-    samplePlayer() = std::move(player);
-}
-
 bool shortM::Event_Action() {
-    if (!mainWin::exists()) return false;
-    mainWin &w = *mainWin::instance();
-    w.closeTutorial();
-    // Songs are chosen for the main window only: with another window in front nothing is loaded.
-    const QWidget *front = QApplication::activeWindow();
-    if (front && front != &w) return false;
-    SongDocument *doc = w.feature<SongDocument>();
-    if (!doc) return false;
-
-    if (tag_.kind == Kind::Sample) {
-        if (doc->textChanged() && !doc->preOpener()) return false;
-        if (!samplePlayer()) return false;
-        samplePlayer()(tag_.sample, text_);
-        return true;
-    }
-
+    mainWin *w = windowForChoice();
+    if (!w) return false;
+    SongDocument *doc = w->feature<SongDocument>();
     // The song is read and checked before anything changes: a file that is gone, too large, not
     // UTF-8 or not a song is refused with its reason, and the window keeps its song, its document
     // and its unsaved work (so a later Save cannot overwrite the refused file).
-    QString text;
-    QString fileName = text_;
-    if (tag_.kind == Kind::ArchiveFile) {
-        const songtext::FileText file = songtext::readFile(tag_.value);
-        if (!file.ok()) {
-            w.showSheet(file.refusal, QString(), 1);
-            return false;
-        }
-        text = file.text;
-        fileName = QFileInfo(tag_.value).fileName();
-    } else {
-        text = tag_.value;
+    const songtext::FileText file = songtext::readFile(path_);
+    if (!file.ok()) {
+        w->showSheet(file.refusal, QString(), 1);
+        return false;
     }
-    if (!songtext::read(text, fileName)) return doc->setTags(text, fileName);  // tells the user why
+    const QString fileName = QFileInfo(path_).fileName();
+    if (!songtext::read(file.text, fileName)) return doc->setTags(file.text, fileName);  // tells why
     if (doc->textChanged() && !doc->preOpener()) return false;
 
-    w.EditField1()->setText(QString());
-    w.dehighlighAll();
-    doc->document = tag_.kind == Kind::ArchiveFile ? QFileInfo(tag_.value).absoluteFilePath() : QString();
-    doc->theFileName = text_;
-    if (!doc->setTags(text, fileName)) return false;
-    w.setTitle(SongDocument::setName(fileName));
+    clearForSong(*w, QFileInfo(path_).absoluteFilePath(), text_);
+    if (!doc->setTags(file.text, fileName)) return false;
+    w->setTitle(SongDocument::setName(fileName));
     doc->setTextChanged(false);
-    w.ResultFld()->setText(QString());
+    w->ResultFld()->setText(QString());
     if (tidbits::pPlay)
-        w.doPlay();
+        w->doPlay();
     else
-        w.PlayBtn()->setEnabled(true);
+        w->PlayBtn()->setEnabled(true);
     return true;
+}
+
+bool shortM::chooseBuiltin(const builtin::Tag &tag, const QString &title) {
+    mainWin *w = windowForChoice();
+    if (!w) return false;
+    SongDocument *doc = w->feature<SongDocument>();
+    const bool song = tag.kind == builtin::Tag::Kind::Song;
+    if (song && !songtext::read(tag.song, title)) return doc->setTags(tag.song, title);  // tells why
+    if (doc->textChanged() && !doc->preOpener()) return false;
+    // A built-in song has no file: saving it asks for one.
+    if (song) clearForSong(*w, QString(), title);
+    return builtin::openBuiltin(*w, tag, title);
 }
 
 // ---- the listing ----
@@ -147,6 +136,19 @@ ArchiveMenu::ArchiveMenu(mainWin &w, HandlerRegistry &) : w_(w) {}
 
 void ArchiveMenu::opened() {
     if (QMenu *m = menu()) QObject::connect(m, &QMenu::aboutToShow, m, [this] { rebuild(); });
+    if (QMenu *holder = builtInItems()) {
+        builtin::addVelbiTunes(holder);
+        // The built-in items are made by their store; choosing one comes here, through the holder.
+        QObject::connect(holder, &QMenu::triggered, holder, [](QAction *item) {
+            if (const std::optional<builtin::Tag> tag = builtin::tagOf(item))
+                shortM::chooseBuiltin(*tag, item->text());
+        });
+    }
+}
+
+QMenu *ArchiveMenu::builtInItems() const {
+    QMenu *archive = menu();
+    return archive ? archive->findChild<QMenu *>(QStringLiteral("extraItems")) : nullptr;
 }
 
 QMenu *ArchiveMenu::menu() const {
@@ -217,7 +219,7 @@ void ArchiveMenu::levelPass(const QString &folder, QMenu *parent,
     for (const QFileInfo &item : archivelist::visibleItems(folder)) {
         const QString name = archivelist::entryName(item);
         if (!item.isDir()) {
-            parent->addAction(shortM::archiveFile(name, item.absoluteFilePath(), parent));
+            parent->addAction(new shortM(name, item.absoluteFilePath(), parent));
             ++k;
             continue;
         }

@@ -18,36 +18,28 @@
 
 class QMenu;
 
-// A song item of the Archive menu. What it loads is told by its tag's kind, never by the text.
+namespace builtin {
+struct Tag;
+}
+
+// A song item of the Archive folder: it carries its file (for a link, the link's target).
 class shortM : public QAction {
   public:
-    enum class Kind { BuiltInSong, Sample, ArchiveFile };
-    struct Tag {
-        Kind kind = Kind::ArchiveFile;
-        QString value;   // the song text (built-in song) or the file's path (archive file)
-        int sample = 0;  // the sample's number (sample)
-    };
+    shortM(const QString &shownName, const QString &path, QObject *parent);
 
-    shortM(const QString &text, Tag tag, QObject *parent);
-    static shortM *builtInSong(const QString &title, const QString &songText, QObject *parent);
-    static shortM *sample(const QString &title, int number, QObject *parent);
-    static shortM *archiveFile(const QString &shownName, const QString &path, QObject *parent);
-
-    // The entry's own text (the menu shows it with "&" kept literal).
+    // The entry's own text (the menu shows it with "&" kept literal) and its file.
     const QString &Text() const { return text_; }
-    const Tag &tag() const { return tag_; }
+    const QString &Tag() const { return path_; }
 
-    // Loads the item's song into the main window, as choosing it does. True when a song was loaded
-    // (or a sample handed on); false when nothing changed.
+    // Loads the item's song into the main window, as choosing it does. True when a song was loaded;
+    // false when nothing changed.
     bool Event_Action();
-
-    // Who plays a built-in sample: mainWin.playSamples(number, text). Set by the built-in songs.
-    using SamplePlayer = std::function<void(int number, const QString &text)>;
-    static void setSamplePlayer(SamplePlayer player);
+    // The same for a built-in song or sample of the "VelbiSoftware" item, under its title.
+    static bool chooseBuiltin(const builtin::Tag &tag, const QString &title);
 
   private:
     QString text_;
-    Tag tag_;
+    QString path_;
 };
 
 namespace archivelist {
@@ -64,6 +56,9 @@ QString entryName(const QFileInfo &item);
 class ArchiveMenu : public WindowFeature {
   public:
     static std::unique_ptr<WindowFeature> make(mainWin &w, HandlerRegistry &r);
+
+    // The built-in songs and samples' holder (extraItems), filled once when the window opens.
+    QMenu *builtInItems() const;
 
     // The fixed head of the Archive menu: the Archive Manager, a separator and the built-in songs.
     static constexpr int kFixedItems = 3;

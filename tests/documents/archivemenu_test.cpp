@@ -13,6 +13,7 @@
 
 #include "app/loaderwin.h"
 #include "app/tidbits.h"
+#include "documents/builtinsongs.h"
 #include "documents/preferences.h"
 #include "documents/songdocument.h"
 #include "documents/songloader.h"
@@ -282,17 +283,57 @@ TEST_F(Archive, AFileGoneSinceTheMenuWasBuiltIsRefused) {
     EXPECT_EQ(windowState(), before);
 }
 
-TEST_F(Archive, ABuiltInSongLoadsWithoutADocument) {
+// The first built-in item of a kind under a menu, found through the submenus.
+QAction *firstBuiltin(const QMenu *menu, builtin::Tag::Kind kind) {
+    for (QAction *a : menu->actions()) {
+        if (const QMenu *sub = a->menu()) {
+            if (QAction *found = firstBuiltin(sub, kind)) return found;
+        } else if (const auto tag = builtin::tagOf(a); tag && tag->kind == kind) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Archive, BuiltInItemsSitUnderTheirHolderAndLoadWhenChosen) {
     sonaro::ScopedScriptedDialogs dialogs;
-    doc().document = QStringLiteral("/elsewhere/Mine.qo4c");
-    shortM *item = shortM::builtInSong(QStringLiteral("Greensleeves"),
-                                       QStringLiteral("Greensleeves:d=4,o=5,b=120:a,c6"), menu());
-    ASSERT_TRUE(item->Event_Action());
+    QMenu *holder = w->feature<ArchiveMenu>()->builtInItems();
+    ASSERT_NE(holder, nullptr);
+    QAction *song = firstBuiltin(holder, builtin::Tag::Kind::Song);
+    QAction *sample = firstBuiltin(holder, builtin::Tag::Kind::Sample);
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(sample, nullptr);
+    // Opening the menu rebuilds the archive entries only: the built-in items stay.
+    make(QStringLiteral("Tune.qo4c"));
+    EXPECT_EQ(opened(), QStringLiteral("Tune"));
+    EXPECT_EQ(firstBuiltin(holder, builtin::Tag::Kind::Song), song);
+
+    unsavedSong();
+    dialogs->answers = {sonaro::Answer::Action};
+    song->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, mainWin::kSaveFirst());
+    // A built-in song has no file of its own: a Save asks for one.
     EXPECT_TRUE(doc().document.isEmpty());
-    EXPECT_EQ(doc().theFileName, QStringLiteral("Greensleeves"));
-    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("A,C6"));
+    EXPECT_EQ(doc().theFileName, song->text());
+    EXPECT_FALSE(doc().textChanged());
+    EXPECT_FALSE(w->EditField1()->text().isEmpty());
     EXPECT_TRUE(w->ResultFld()->text().isEmpty());
-    delete item;
+
+    sample->trigger();
+    EXPECT_TRUE(w->targetBtn(1)->value());  // samples are ring tones
+    EXPECT_FALSE(doc().textChanged());
+}
+
+TEST_F(Archive, ARefusedBuiltInSongChangesNothing) {
+    sonaro::ScopedScriptedDialogs dialogs;
+    unsavedSong();
+    const QString before = windowState();
+    // A store record without "$" has no song text.
+    EXPECT_FALSE(shortM::chooseBuiltin({builtin::Tag::Kind::Song, QString(), -1}, QStringLiteral("Broken")));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, mainWin::kNoTags());
+    EXPECT_EQ(windowState(), before);
 }
 
 }  // namespace
