@@ -54,28 +54,29 @@ struct Tree {
         rings = top[1]->menu();
         for (QAction *g : itemsOf(music)) groups.push_back(g->menu());
     }
-    QStringList titles(int group) const {
+    // The group's titles, "|" between them (readable in a failure).
+    std::string titles(int group) const {
         QStringList t;
         for (QAction *a : itemsOf(groups[group])) t.push_back(a->text());
-        return t;
+        return t.join('|').toStdString();
     }
 };
 
-QStringList range(int from, int to) {
+std::string range(int from, int to) {
     QStringList t;
     for (int i = from; i <= to; ++i) t.push_back(QStringLiteral("T%1").arg(i));
-    return t;
+    return t.join('|').toStdString();
 }
 
 TEST(BuiltinStore, RecordsFallIntoTheFiveGroupsByTheirPosition) {
     struct Case {
         int records;
-        std::vector<QStringList> groups;
+        std::vector<std::string> groups;
     };
     const Case cases[] = {
         {17, {range(0, 2), range(3, 6), range(7, 10), range(11, 13), range(14, 16)}},
         {20, {range(0, 2), range(3, 6), range(7, 10), range(11, 13), range(14, 19)}},
-        {2, {range(0, 1), {}, {}, {}, {}}},
+        {2, {range(0, 1), "", "", "", ""}},
     };
     for (const Case &c : cases) {
         Tree t(storeOf(c.records), false);
@@ -137,12 +138,13 @@ TEST(BuiltinStore, ItalianSubstitutionsChangeTitlesOnly) {
         "Symphony && Turkish March$March:d=4,o=5,b=120:v=100,i=0,g$$");
     Tree t(store, true, QStringLiteral("Spring,Morning Mood,Spring,Morning Mood,Frere Jacques"));
     ASSERT_NE(t.music, nullptr);
-    EXPECT_EQ(t.titles(0), (QStringList{"Minuetto in G", "Inno alla gioia", "Ode to Joy"}));
-    EXPECT_EQ(t.titles(1), (QStringList{"Sinfonia e Marcia turca"}));
+    EXPECT_EQ(t.titles(0), "Minuetto in G|Inno alla gioia|Ode to Joy");
+    EXPECT_EQ(t.titles(1), "Sinfonia e Marcia turca");
     const QList<QAction *> songs = itemsOf(t.groups[0]) + itemsOf(t.groups[1]);
     const QList<builtin::Record> records = builtin::parseStore(store);
     for (int i = 0; i < records.size(); ++i)
-        EXPECT_EQ(builtin::tagOf(songs[i])->song, records[i].song) << "song texts are never translated";
+        EXPECT_EQ(builtin::tagOf(songs[i])->song.toStdString(), records[i].song.toStdString())
+            << "song texts are never translated";
     QStringList samples;
     for (QAction *a : itemsOf(t.rings)) samples.push_back(a->text());
     EXPECT_EQ(samples,
@@ -174,7 +176,7 @@ TEST(BuiltinContent, ShipsSeventeenSongsAndFiveSamplesFitForTheMenu) {
         const QList<QAction *> en = itemsOf(t.groups[g]), ital = itemsOf(it.groups[g]);
         ASSERT_EQ(en.size(), ital.size());
         for (int i = 0; i < en.size(); ++i) {
-            EXPECT_EQ(builtin::tagOf(ital[i])->song, builtin::tagOf(en[i])->song);
+            EXPECT_EQ(builtin::tagOf(ital[i])->song.toStdString(), builtin::tagOf(en[i])->song.toStdString());
             translated += ital[i]->text() != en[i]->text();
         }
     }
