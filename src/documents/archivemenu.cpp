@@ -95,6 +95,10 @@ bool shortM::chooseBuiltin(const builtin::Tag &tag, const QString &title) {
 
 namespace archivelist {
 
+QString entryName(const QFileInfo &item) {
+    return SongDocument::setName(item.fileName());
+}
+
 QList<QFileInfo> visibleItems(const QString &folder) {
     // Without QDir::Hidden the dot-files stay out; a link stands for its target.
     const QFileInfoList entries =
@@ -114,14 +118,12 @@ QList<QFileInfo> visibleItems(const QString &folder) {
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // By the names the menu shows; two files shown alike keep the order of their own names.
     std::stable_sort(items.begin(), items.end(), [&collator](const QFileInfo &a, const QFileInfo &b) {
-        return collator.compare(a.fileName(), b.fileName()) < 0;
+        const int shown = collator.compare(entryName(a), entryName(b));
+        return shown != 0 ? shown < 0 : collator.compare(a.fileName(), b.fileName()) < 0;
     });
     return items;
-}
-
-QString entryName(const QFileInfo &item) {
-    return SongDocument::setName(item.fileName());
 }
 
 }  // namespace archivelist

@@ -45,7 +45,7 @@ class shortM : public QAction {
 namespace archivelist {
 
 // The items of a folder that the Archive shows: visible ones only, links resolved to their targets
-// (a link whose target is gone is left out), in natural name order.
+// (a link whose target is gone is left out), in the natural order of the names they are listed under.
 QList<QFileInfo> visibleItems(const QString &folder);
 
 // The name an item is listed under: its file name as the score's window title shows it.
