@@ -16,6 +16,7 @@
 #include "app/filetypes.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "documents/archivemenu.h"
 #include "documents/preferences.h"
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
@@ -50,6 +51,7 @@ void wireFeatures() {
     mainWin::addFeature(&SaveCommands::make);
     mainWin::addFeature(&Preferences::make);
     mainWin::addFeature(&Opener::make);
+    mainWin::addFeature(&ArchiveMenu::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
