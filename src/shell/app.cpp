@@ -21,6 +21,7 @@
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
 #include "editing/basenote.h"
+#include "editing/gotowin.h"
 #include "editing/pianokeys.h"
 #include "editing/scorefield.h"
 #include "editing/startsettings.h"
@@ -52,6 +53,7 @@ void wireFeatures() {
     mainWin::addFeature(&Preferences::make);
     mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&ArchiveMenu::make);
+    mainWin::addFeature(&GoToCommand::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
