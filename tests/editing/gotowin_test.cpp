@@ -63,6 +63,13 @@ TEST_F(GoToWindow, BarsOfAMusicScoreAreSelectedWithTheCommaThatClosesThem) {
         EXPECT_EQ(w->EditField1()->selStart(), c.start) << c.number;
     }
 
+    // The status line follows the jump a moment later.
+    openOn(score, true);
+    w->ResultFld()->setText(QString());
+    EXPECT_TRUE(go("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->ResultFld()->text().isEmpty(); }, 1000));
+    EXPECT_EQ(w->ResultFld()->text(), "Bar: 2   Note: 1");
+
     g = openOn(score, true);
     w->EditField1()->setSelStart(1);
     EXPECT_FALSE(go("4"));
