@@ -21,6 +21,7 @@
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
 #include "editing/basenote.h"
+#include "editing/findwin.h"
 #include "editing/gotowin.h"
 #include "editing/pianokeys.h"
 #include "editing/scorefield.h"
@@ -54,6 +55,7 @@ void wireFeatures() {
     mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&ArchiveMenu::make);
     mainWin::addFeature(&GoToCommand::make);
+    mainWin::addFeature(&FindCommands::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
