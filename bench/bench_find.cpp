@@ -1,0 +1,70 @@
+// Replace All in the find window over a 100,000-token score: counting, replacing, setting the
+// score field anew, recolouring its tags and the status line, as the button does it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <random>
+
+#include "app/pictures.h"
+#include "app/tidbits.h"
+#include "editing/findwin.h"
+#include "mainwindow/mainwin.h"
+#include "platform/widgets.h"
+#include "shell/app.h"
+
+namespace {
+
+QString score(int tokens, unsigned seed) {
+    std::mt19937 rng(seed);
+    static const char *notes[] = {"4C", "8D", "16E", "4F#", "2G", "8A5", "4B6", "P", "8C.", "32D#"};
+    QString s;
+    for (int i = 0; i < tokens; ++i) {
+        if (i) s += QLatin1Char(',');
+        if (rng() % 8 == 0) s += QChar(0x2022);
+        if (rng() % 10 == 0) s += QStringLiteral("v+10v");
+        if (rng() % 20 == 0) s += QStringLiteral("i41i");
+        s += QLatin1String(notes[rng() % 10]);
+    }
+    return s;
+}
+
+void BM_ReplaceAll(benchmark::State &state) {
+    const int tokens = static_cast<int>(state.range(0));
+    tidbits::btnStart = theStartBtn();
+    tidbits::btnStop = theStop();
+    mainWin *w = mainWin::instance();
+    App::setUpNewWindow(*w);
+    w->show();
+    FindWin *f = FindWin::instance(*w);
+    FindWin::beep() = [] {};
+    const QString text = score(tokens, 7);
+    f->findFld()->setText(QStringLiteral("8d"));
+    f->Changefld()->setText(QStringLiteral("4E"));
+    QString shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->EditField1()->setText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f->ChangeAllBtn_Action();
+        QApplication::processEvents();
+        shown = f->StaticText1()->text();
+    }
+    state.counters["tokens"] = tokens;
+    state.counters["replaced"] = shown.section(QLatin1Char(' '), 0, 0).toDouble();
+    delete w;
+}
+BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    App::wireFeatures();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
