@@ -7,6 +7,7 @@
 
 #include "app/menubar1.h"
 #include "documents/songdocument.h"
+#include "editing/findwin.h"
 #include "editing/scorefield.h"
 #include "mainwindow/mainwin.h"
 #include "shell/windowcommands.h"
@@ -84,8 +85,8 @@ MenuState MenuWiring::state() const {
     s.titleVisible = w_.TitleFld()->visible();
     s.titleEmpty = w_.TitleFld()->text().isEmpty();
     s.ringToneMode = w_.targetBtn(1)->value();
-    for (const QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->objectName() == QLatin1String("FindWin")) s.findWindowOpen = true;
+    // Find Next works whenever a find window exists, hidden too: it keeps its text.
+    s.findWindowOpen = FindWin::existing() != nullptr;
     s.textFocus = textFieldHasFocus();
     s.sizeInUse = w_.sizeInUse;
     s.durationHeader = w_.Label(21)->text();

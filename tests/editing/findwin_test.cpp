@@ -9,6 +9,7 @@
 
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
+#include "shell/menuwiring.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -201,6 +202,7 @@ TEST_F(FindWinTest, FindNextWorksWhileTheWindowIsHidden) {
     f->findFld()->setText(QStringLiteral("D"));
     f->closeRequest();
     ASSERT_FALSE(f->isVisible());
+    EXPECT_TRUE(w->feature<MenuWiring>()->state().findWindowOpen) << "Find Next stays on";
     f->theNextFind();
     EXPECT_EQ(selStart(), 2);
     f->theNextFind();
