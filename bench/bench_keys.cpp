@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "benchscore.h"
 #include "engine/mplayer.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
@@ -45,21 +45,7 @@ struct TimedSynth : PlayHost, NoteSink {
     void allNotesOff() override { synth.allNotesOff(); }
 };
 
-QString score(int tokens, unsigned seed) {
-    std::mt19937 rng(seed);
-    static const char *notes[] = {"4C", "8D", "16E", "4F#", "2G", "8A5", "4B6", "P", "8C.", "32D#"};
-    QString s;
-    for (int i = 0; i < tokens; ++i) {
-        if (i) s += QLatin1Char(',');
-        if (rng() % 8 == 0) s += QChar(0x2022);
-        if (rng() % 10 == 0) s += QStringLiteral("v+10v");
-        if (rng() % 15 == 0) s += QStringLiteral("t-10t");
-        if (rng() % 20 == 0) s += QStringLiteral("i41i");
-        s += QLatin1String(notes[rng() % 10]);
-        if (rng() % 6 == 0) s += QStringLiteral("*4E");
-    }
-    return s;
-}
+using bench::score;
 
 void mouse(QWidget *key, QEvent::Type type) {
     const QPointF at(3, 60);  // on white key 33, below the black keys

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <chrono>
-#include <random>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "benchscore.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
 #include "shell/app.h"
@@ -39,21 +39,7 @@ struct FirstNote : PlayHost, NoteSink {
     void allNotesOff() override {}
 };
 
-QString score(int tokens, unsigned seed) {
-    std::mt19937 rng(seed);
-    static const char *notes[] = {"4C", "8D", "16E", "4F#", "2G", "8A5", "4B6", "P", "8C.", "32D#"};
-    QString s;
-    for (int i = 0; i < tokens; ++i) {
-        if (i) s += QLatin1Char(',');
-        if (rng() % 8 == 0) s += QChar(0x2022);
-        if (rng() % 10 == 0) s += QStringLiteral("v+10v");
-        if (rng() % 15 == 0) s += QStringLiteral("t-10t");
-        if (rng() % 20 == 0) s += QStringLiteral("i41i");
-        s += QLatin1String(notes[rng() % 10]);
-        if (rng() % 6 == 0) s += QStringLiteral("*4E");
-    }
-    return s;
-}
+using bench::score;
 
 mainWin *window() {
     tidbits::btnStart = theStartBtn();
@@ -172,7 +158,12 @@ void BM_PasteAndPlayHugeScore(benchmark::State &state) {
     state.counters["paste_ms"] = pasteMs;
     state.counters["play_longest_ms"] = playMs;
 }
-BENCHMARK(BM_PasteAndPlayHugeScore)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAndPlayHugeScore)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
