@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <random>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -13,21 +12,9 @@
 #include "platform/widgets.h"
 #include "shell/app.h"
 
-namespace {
+#include "benchscore.h"
 
-QString score(int tokens, unsigned seed) {
-    std::mt19937 rng(seed);
-    static const char *notes[] = {"4C", "8D", "16E", "4F#", "2G", "8A5", "4B6", "P", "8C.", "32D#"};
-    QString s;
-    for (int i = 0; i < tokens; ++i) {
-        if (i) s += QLatin1Char(',');
-        if (rng() % 8 == 0) s += QChar(0x2022);
-        if (rng() % 10 == 0) s += QStringLiteral("v+10v");
-        if (rng() % 20 == 0) s += QStringLiteral("i41i");
-        s += QLatin1String(notes[rng() % 10]);
-    }
-    return s;
-}
+namespace {
 
 void BM_ReplaceAll(benchmark::State &state) {
     const int tokens = static_cast<int>(state.range(0));
@@ -38,7 +25,7 @@ void BM_ReplaceAll(benchmark::State &state) {
     w->show();
     FindWin *f = FindWin::instance(*w);
     FindWin::beep() = [] {};
-    const QString text = score(tokens, 7);
+    const QString text = bench::score(tokens, 7);
     f->findFld()->setText(QStringLiteral("8d"));
     f->Changefld()->setText(QStringLiteral("4E"));
     QString shown;
