@@ -17,6 +17,7 @@
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/archivemenu.h"
+#include "documents/favoriteswin.h"
 #include "documents/preferences.h"
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
@@ -54,6 +55,7 @@ void wireFeatures() {
     mainWin::addFeature(&Preferences::make);
     mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&ArchiveMenu::make);
+    mainWin::addFeature(&FavoritesCommand::make);
     mainWin::addFeature(&GoToCommand::make);
     mainWin::addFeature(&FindCommands::make);
     mainWin::addFeature(&MenuWiring::make);
