@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "app/tidbits.h"
+#include "documents/prefwin.h"
 #include "documents/songdocument.h"
 #include "engine/mplayer.h"
 #include "mainwindow/mainwin.h"
@@ -221,8 +222,20 @@ class CloseRequestWriter : public QObject {
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> Preferences::make(mainWin &w, HandlerRegistry &) {
+std::unique_ptr<WindowFeature> Preferences::make(mainWin &w, HandlerRegistry &r) {
+    // Edit > Preferences: the window's one instance, made when none is open.
+    r.menu("_editPrefs_Action", [&w](int) {
+        prefWin::open(w);
+        return true;
+    });
     return std::unique_ptr<WindowFeature>(new Preferences(w));
+}
+
+void Preferences::showNoteNames(mainWin &w, bool show) {
+    sonaro::Canvas *ring = w.canvas("ringCanvas");
+    ring->setTop(show ? 52 : 54);
+    ring->setHeight(show ? 16 : 24);
+    for (int i = 0; i <= 60; ++i) w.Statics(i)->setVisible(show);
 }
 
 PrefValues Preferences::defaults() const {
@@ -322,11 +335,7 @@ void Preferences::apply(const PrefValues &v) {
         if (other.isFile()) mTempOther = other.fileName();
     }
 
-    // With the note names shown the range bracket is shorter, clear of the black keys' names.
-    sonaro::Canvas *ring = w_.canvas("ringCanvas");
-    ring->setTop(tidbits::theLiteral ? 52 : 54);
-    ring->setHeight(tidbits::theLiteral ? 16 : 24);
-    for (int i = 0; i <= 60; ++i) w_.Statics(i)->setVisible(tidbits::theLiteral);
+    showNoteNames(w_, tidbits::theLiteral);
     if (tidbits::pColor) w_.can(33)->setFillColor(tidbits::theAclr);
     w_.setHeadersVis(tidbits::pHeader);
 }

@@ -74,6 +74,10 @@ class Preferences : public WindowFeature {
     // The values of a first start: the window centred on the main screen.
     PrefValues defaults() const;
 
+    // Shows or hides the note names over the piano keys; the ring-tone range bracket is shorter and
+    // higher while they show, clear of the black keys' names.
+    static void showNoteNames(mainWin &w, bool show);
+
     // Has the preferences written as the first step of every close request of the window, before
     // any question about unsaved changes, so also when the close is then cancelled.
     static void writeAtEveryCloseRequest(mainWin &w);
