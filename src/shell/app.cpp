@@ -19,6 +19,7 @@
 #include "documents/archivemenu.h"
 #include "documents/favoriteswin.h"
 #include "documents/preferences.h"
+#include "documents/recording.h"
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
 #include "editing/basenote.h"
@@ -53,6 +54,7 @@ void wireFeatures() {
     mainWin::addFeature(&SongDocument::make);
     mainWin::addFeature(&SaveCommands::make);
     mainWin::addFeature(&Preferences::make);
+    mainWin::addFeature(&Recording::make);
     mainWin::addFeature(&Opener::make);
     mainWin::addFeature(&ArchiveMenu::make);
     mainWin::addFeature(&FavoritesCommand::make);
