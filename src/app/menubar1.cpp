@@ -123,7 +123,7 @@ class MenuBarHelper : public QObject {
         if (e->type() != QEvent::ShortcutOverride || !bar_ || !bar_->isVisible()) return false;
         const QKeySequence pressed(static_cast<QKeyEvent *>(e)->keyCombination());
         for (QAction *a : bar_->findChildren<QAction *>()) {
-            if (!rowOf(a) || a->shortcut().isEmpty() || a->shortcut() != pressed) continue;
+            if (!rowOf(a) || !a->shortcuts().contains(pressed)) continue;
             refresh();
             if (!a->isEnabled()) return false;
             e->ignore();  // not taken by the focused field: the shortcut runs
@@ -186,7 +186,8 @@ QMenuBar *makeMenuBar1(QWidget *parent) {
             } else {
                 action = parentMenu->addAction(row.text());
                 if (*row.shortcut) {
-                    action->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+                    // Several shortcuts are apart by "; ", the first being the one the menu shows.
+                    action->setShortcuts(QKeySequence::listFromString(QLatin1String(row.shortcut)));
                     // Also while another of the program's windows (find, about box) is in front.
                     action->setShortcutContext(Qt::ApplicationShortcut);
                 }

@@ -166,7 +166,8 @@ std::vector<MenuCommand> makeTable() {
     t.push_back(
         member("helpTutorial", "tutor", 11, tidbits::kTxtOnly, W::MainIdle, CheckBy::None, "", "Ctrl+T"));
     t.push_back(separator("helpMenu", "UntitledMenu0"));
-    t.push_back(item("helpMenu", "helpHelp", tidbits::kZohelp, "Ctrl+?", W::Always));
+    // Ctrl+? as the menu shows it, and the help keys of Linux desktops.
+    t.push_back(item("helpMenu", "helpHelp", tidbits::kZohelp, "Ctrl+?; F1; Ctrl+/", W::Always));
     t.push_back(item("helpMenu", "appleM", tidbits::kAbout, none, W::Always));
     t.push_back(item("helpMenu", "appleUpdate", tidbits::kCheckUp, none, W::Always));
     t.push_back(separator("helpMenu", "appleSep"));

@@ -357,9 +357,11 @@ void mainWin::setHeadersVis(bool show) {
 }
 
 void mainWin::closeTutorial() {
-    // The tutorial window is found by its class among the open windows.
+    // The tutorial window is found by its name (or its class) among the open windows.
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qstrcmp(w->metaObject()->className(), "tutorialWin") == 0 && w->isVisible()) {
+        const bool tutorial = w->objectName() == QLatin1String("tutorialWin") ||
+                              qstrcmp(w->metaObject()->className(), "tutorialWin") == 0;
+        if (tutorial && w->isVisible()) {
             w->close();
             return;
         }

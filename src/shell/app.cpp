@@ -36,9 +36,11 @@
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
 #include "shell/appcommands.h"
+#include "shell/helppage.h"
 #include "shell/menuwiring.h"
 #include "shell/opener.h"
 #include "shell/singleinstance.h"
+#include "shell/tutorialwin.h"
 
 namespace App {
 
@@ -60,6 +62,7 @@ void wireFeatures() {
     mainWin::addFeature(&FavoritesCommand::make);
     mainWin::addFeature(&GoToCommand::make);
     mainWin::addFeature(&FindCommands::make);
+    mainWin::addFeature(&TutorialCommands::make);
     mainWin::addFeature(&MenuWiring::make);
 }
 
@@ -216,6 +219,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     fontsAhead.wait();
     wireFeatures();
     AppCommands appCommands;  // the application's own menu commands, asked after the front window
+    registerHelpCommands(appCommands);
     mainWin *w = mainWin::instance();
     const bool firstStart = startWithPreferences(*w);
     w->show();

@@ -1,0 +1,79 @@
+// The tutorial: a floating window over the main window with the whole tutorial text, topic by
+// topic under red headings, and a pop-up of the topics. Choosing a topic scrolls to its heading;
+// seven topics also load an example into the main window and play it in debugger mode.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "mainwindow/layoutbuilder.h"
+#include "mainwindow/windowfeature.h"
+#include "platform/widgets.h"
+#include "platform/window.h"
+
+class mainWin;
+
+// In a namespace of its own: the window is found by its objectName, "tutorialWin", and a test's
+// stand-in may take the bare class name.
+namespace shell {
+
+class tutorialWin : public sonaro::Window {
+    Q_OBJECT
+  public:
+    // The open tutorial, made (hidden, at row 0) when there is none.
+    static tutorialWin *instance(mainWin &main);
+    static tutorialWin *existing();
+
+    static QString kSelTopic();
+    static QString kTopicExpl();
+    static QString kTutTitles();
+    static QString kTutTxt();
+    // The text of Help > Tutorial's item `tutor(i)`.
+    static QString tutorItem(int i);
+    // The example of a topic: its song text and the name it is loaded under; empty for a topic
+    // without one.
+    struct Example {
+        QString song, name;
+    };
+    static Example example(int row);
+
+    sonaro::EditField *EditField1() const { return findAs<sonaro::EditField>(QStringLiteral("EditField1")); }
+    sonaro::PopupMenu *PopupMenu1() const { return findAs<sonaro::PopupMenu>(QStringLiteral("PopupMenu1")); }
+    sonaro::StaticText *Staticum(int i) const {
+        return findAs<sonaro::StaticText>(QStringLiteral("Staticum"), i);
+    }
+    // Runs the topic change for the row shown, as a new choice of it does.
+    void PopupMenu1_Change();
+    static std::vector<sonaro::ControlSpec> layoutSpecs();
+
+  protected:
+    void closeEvent(QCloseEvent *e) override;
+
+  private:
+    explicit tutorialWin(mainWin &main);
+    void Layout();
+    void CreateControls();
+    void Event_Open();
+    void PopupMenu1_Open();
+    void populate();
+    void applySubTitle(class QTextCursor &cursor, const QString &title);
+
+    mainWin &main_;
+    bool filled_ = false;
+};
+
+}  // namespace shell
+
+// Help > Tutorial: the topics open the tutorial window at their row.
+class TutorialCommands : public WindowFeature {
+  public:
+    static std::unique_ptr<WindowFeature> make(mainWin &w, HandlerRegistry &r);
+    // The item tutor(index): index 11 ("Text only") opens the window at Introduction.
+    bool _tutor_Action(int index);
+
+  private:
+    TutorialCommands(mainWin &w, HandlerRegistry &r);
+    mainWin &w_;
+};

@@ -1,0 +1,472 @@
+#include "shell/updatecheck.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstring>
+
+#include "app/tidbits.h"
+#include "platform/dialogs.h"
+#include "platform/modetimer.h"
+#include "shell/aboutbox.h"
+
+using sonaro::ControlSpec;
+using sonaro::RecordWriter;
+
+namespace {
+
+// A version file is a few lines; anything much larger is not one.
+constexpr qint64 kMostBytes = 64 * 1024;
+
+struct Settings {
+    QList<QSslCertificate> extraCertificates;
+    int startDelayMs = 1000;
+    int timeoutMs = 30000;
+};
+Settings &settings() {
+    static Settings s;
+    return s;
+}
+
+QPointer<updateWin> &open() {
+    static QPointer<updateWin> w;
+    return w;
+}
+
+class ProgressBar : public sonaro::ControlWidget<QProgressBar> {
+  public:
+    explicit ProgressBar(QWidget *parent) : ControlWidget<QProgressBar>("ProgressBar", parent) {
+        setTextVisible(false);
+    }
+
+  protected:
+    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
+        if (n == QLatin1String("value") || n == QLatin1String("maximum")) return sonaro::PropType::Integer;
+        return std::nullopt;
+    }
+    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
+        const auto *i = std::get_if<std::int32_t>(&v);
+        if (!i) return;
+        if (n == QLatin1String("maximum")) setRange(0, *i);  // 0: a bar that keeps moving
+        if (n == QLatin1String("value")) setValue(*i);
+    }
+};
+
+class PushButton : public sonaro::ControlWidget<QPushButton> {
+  public:
+    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
+        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
+    }
+
+  protected:
+    bool hasText() const override { return true; }
+    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
+        if (n == QLatin1String("caption")) return sonaro::PropType::String;
+        if (n == QLatin1String("default") || n == QLatin1String("cancel")) return sonaro::PropType::Boolean;
+        return std::nullopt;
+    }
+    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
+        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
+        if (const auto *b = std::get_if<bool>(&v); b && n == QLatin1String("default")) setDefault(*b);
+    }
+};
+
+RecordWriter place(const char *name, int l, int t, int w, int h, int tabIndex) {
+    RecordWriter r;
+    r.s("Name", QString::fromLatin1(name)).i("Left", l).i("Top", t).i("Width", w).i("Height", h);
+    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
+    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", true);
+    return r;
+}
+
+ControlSpec spec(const char *cls, const char *name, QByteArray record,
+                 std::vector<std::pair<const char *, const char *>> events = {}) {
+    ControlSpec s;
+    s.cls = cls;
+    s.name = QString::fromLatin1(name);
+    s.record = std::move(record);
+    s.events = std::move(events);
+    return s;
+}
+
+QString settingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Sonaro Prefs/Sonaro Updates.ini");
+}
+
+}  // namespace
+
+// ---- texts ----
+
+QString updateWin::kUpd() {
+    return tidbits::text("updateWin.kUpd", QStringLiteral("Updates"));
+}
+QString updateWin::kCheckStatic() {
+    return tidbits::text("updateWin.kCheckStatic", QStringLiteral("Checking for updates..."));
+}
+QString updateWin::kNotContacted() {
+    return tidbits::text("updateWin.kNotContacted", QStringLiteral("“") + defaultHost() +
+                                                        QStringLiteral("” could not be contacted.\r"
+                                                                       "Please try again later."));
+}
+QString updateWin::kMakeOnline() {
+    return tidbits::text("updateWin.kMakeOnline", QStringLiteral("Make sure you are ONLINE..."));
+}
+QString updateWin::kCurrentV() {
+    return tidbits::text("updateWin.kCurrentV",
+                         QStringLiteral("You are using the current version. No update is necessary."));
+}
+QString updateWin::kPageNotAv() {
+    return tidbits::text("updateWin.kPageNotAv", QStringLiteral("Requested page not available."));
+}
+QString updateWin::kFreeUpgr() {
+    return tidbits::text(
+        "updateWin.kFreeUpgr",
+        QStringLiteral("This is a free upgrade.\rWould you like to automatically download this update?"));
+}
+QString updateWin::kTheVrs() {
+    return tidbits::text("updateWin.kTheVrs", QStringLiteral("The version you are using ("));
+}
+QString updateWin::kIsNow() {
+    return tidbits::text("updateWin.kIsNow", QStringLiteral(" is now available (you are using version "));
+}
+QString updateWin::kNewerV() {
+    return tidbits::text("updateWin.kNewerV",
+                         QStringLiteral(") is newer than the one available for download ("));
+}
+QString updateWin::kNewerExpl() {
+    return tidbits::text(
+        "updateWin.kNewerExpl",
+        QStringLiteral("You may have received the newer version directly from VelbiSoftware."));
+}
+QString updateWin::kVersStr() {
+    return tidbits::text("updateWin.kVersStr", QStringLiteral("Version "));
+}
+
+// ---- where and what ----
+
+QString updateWin::defaultHost() {
+    return QStringLiteral("www.velbisoftware.com");
+}
+
+QUrl updateWin::serverBase() {
+    const QSettings s(settingsFile(), QSettings::IniFormat);
+    return QUrl(s.value(QStringLiteral("server"), QStringLiteral("https://") + defaultHost()).toString());
+}
+
+void updateWin::setExtraCertificates(const QList<QSslCertificate> &certificates) {
+    settings().extraCertificates = certificates;
+}
+
+void updateWin::setTimings(int startDelayMs, int timeoutMs) {
+    settings().startDelayMs = startDelayMs;
+    settings().timeoutMs = timeoutMs;
+}
+
+QUrl updateWin::versionFileUrl(const QUrl &base, const QString &shortVersion) {
+    const QString word = shortVersion.section(QLatin1Char(' '), 0, 0);
+    QUrl url = base;
+    QString path = base.path();
+    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    url.setPath(path + QStringLiteral("/updates/") + word + QStringLiteral(".xml"));
+    return url;
+}
+
+std::optional<QString> updateWin::returnValue(const QString &content, const QString &tag) {
+    const QString open = startTag(tag);
+    const qsizetype at = content.indexOf(open);
+    if (at < 0) return std::nullopt;
+    const qsizetype start = at + open.size();
+    const qsizetype end = content.indexOf(endTag(tag), start);
+    if (end < 0) return std::nullopt;
+    return content.mid(start, end - start);
+}
+
+std::optional<std::vector<int>> updateWin::versionParts(const QString &version) {
+    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
+    if (parts.size() > 4) return std::nullopt;
+    std::vector<int> numbers;
+    for (const QString &p : parts) {
+        if (p.isEmpty() || p.size() > 9) return std::nullopt;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        numbers.push_back(p.toInt());
+    }
+    return numbers;
+}
+
+int updateWin::compareVersions(const std::vector<int> &a, const std::vector<int> &b) {
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = i < a.size() ? a[i] : 0;
+        const int y = i < b.size() ? b[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool updateWin::acceptableDownload(const QString &address, const QString &makerHost) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty() &&
+           !makerHost.isEmpty() && url.host().compare(makerHost, Qt::CaseInsensitive) == 0;
+}
+
+// ---- the window ----
+
+updateWin *updateWin::existing() {
+    return open();
+}
+
+void updateWin::check() {
+    if (open()) return;  // one check at a time
+    auto *w = new updateWin();
+    open() = w;
+    QEventLoop loop;
+    QObject::connect(w, &updateWin::closed, &loop, &QEventLoop::quit);
+    w->show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+updateWin::updateWin() : sonaro::Window(nullptr) {
+    setObjectName(QStringLiteral("updateWin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setTitle(kUpd());
+    Layout();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    hp_ = new QNetworkAccessManager(this);
+    CreateControls();
+    openControls();
+    // Event_Open: the request goes out a moment after the window is up.
+    if (auto *t = findAs<sonaro::ModeTimer>(QStringLiteral("Timer1"))) {
+        t->setPeriod(settings().startDelayMs);
+        t->setMode(1);
+    }
+}
+
+void updateWin::Layout() {
+    RecordWriter r;
+    r.i("Placement", 0).i("Width", 320).i("Height", 95).i("MinWidth", 64).i("MinHeight", 64);
+    r.i("MaxWidth", 32000).i("MaxHeight", 32000).i("Frame", 1).b("Composite", false);
+    r.b("HasBackColor", false).c("BackColor", 0xFFFFFF).b("Visible", false).b("FullScreen", false);
+    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
+    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
+    sonaro::applyRecord(*this, r);
+}
+
+std::vector<ControlSpec> updateWin::layoutSpecs() {
+    std::vector<ControlSpec> v;
+    {
+        RecordWriter r = place("ProgressBar1", 20, 28, 280, 12, 0);
+        r.i("Value", 0).i("Maximum", 0).b("TabStop", true);
+        v.push_back(spec("ProgressBar", "ProgressBar1", r));
+    }
+    {
+        RecordWriter r = place("StaticText1", 20, 5, 236, 20, 1);
+        r.s("TextFont", QStringLiteral("System")).i("TextSize", 0).b("Bold", false).b("Italic", false);
+        r.b("Underline", false).i("TextAlign", 0).c("TextColor", 0x000000).b("Multiline", false);
+        ControlSpec s = spec("StaticText", "StaticText1", r);
+        s.caption = &updateWin::kCheckStatic;
+        v.push_back(s);
+    }
+    {
+        RecordWriter r = place("PushButton1", 228, 59, 74, 20, 2);
+        r.b("Cancel", true).b("Default", false).b("TabStop", false).s("TextFont", QStringLiteral("System"));
+        r.i("TextSize", 0);
+        ControlSpec s = spec("PushButton", "PushButton1", r, {{"Action", "PushButton1_Action"}});
+        s.caption = &tidbits::kCancel;
+        v.push_back(s);
+    }
+    {
+        RecordWriter r;
+        r.s("Name", QStringLiteral("Timer1")).i("Mode", 0).i("Period", 1000);
+        v.push_back(spec("Timer", "Timer1", r, {{"Action", "Timer1_Action"}}));
+    }
+    return v;
+}
+
+void updateWin::CreateControls() {
+    sonaro::HandlerTable h;
+    using C = sonaro::Control;
+    h.insert(QStringLiteral("PushButton1_Action"), C::Plain([this](C &) { PushButton1_Action(); }));
+    h.insert(QStringLiteral("Timer1_Action"), C::Plain([this](C &) { Timer1_Action(); }));
+    const auto extra = [](const char *cls, QWidget *content) -> std::unique_ptr<sonaro::Control> {
+        if (std::strcmp(cls, "ProgressBar") == 0) return std::make_unique<ProgressBar>(content);
+        if (std::strcmp(cls, "PushButton") == 0) return std::make_unique<PushButton>(content);
+        return nullptr;
+    };
+    sonaro::buildControls(*this, layoutSpecs(), h, extra);
+}
+
+QProgressBar *updateWin::ProgressBar1() const {
+    return findAs<ProgressBar>(QStringLiteral("ProgressBar1"));
+}
+
+QPushButton *updateWin::PushButton1() const {
+    return findAs<PushButton>(QStringLiteral("PushButton1"));
+}
+
+// ---- the request ----
+
+void updateWin::Timer1_Action() {
+    const QUrl base = serverBase();
+    // Over HTTPS only: what the reply says decides what the browser opens.
+    if (base.scheme() != QLatin1String("https") || base.host().isEmpty()) {
+        hp_Error(0);
+        return;
+    }
+    QNetworkRequest request(versionFileUrl(base, AppVersion::current().shortVersion));
+    // A moved file is not followed: the reply must come from the server asked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!settings().extraCertificates.isEmpty()) tls.addCaCertificates(settings().extraCertificates);
+    request.setSslConfiguration(tls);
+    reply_ = hp_->get(request);
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received <= kMostBytes || !reply_) return;
+        tooLarge_ = true;
+        reply_->abort();
+    });
+    connect(reply_, &QNetworkReply::finished, this, &updateWin::requestDone);
+    timeout_ = new QTimer(this);
+    timeout_->setSingleShot(true);
+    connect(timeout_, &QTimer::timeout, this, [this] {
+        if (!reply_) return;
+        timedOut_ = true;
+        reply_->abort();
+    });
+    timeout_->start(settings().timeoutMs);
+}
+
+void updateWin::requestDone() {
+    QNetworkReply *reply = reply_;
+    if (!reply) return;
+    reply_ = nullptr;
+    reply->deleteLater();
+    if (timeout_) timeout_->stop();
+    if (tooLarge_) {
+        hp_PageReceived(0, QStringLiteral("?"));  // not a version file
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !timedOut_) {
+        hp_PageReceived(status.toInt(), QString::fromUtf8(reply->readAll()));
+        return;
+    }
+    switch (reply->error()) {
+        case QNetworkReply::OperationCanceledError:
+            hp_Error(timedOut_ ? 0 : -3205);
+            break;
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            hp_Error(103);  // most likely not online
+            break;
+        default:
+            hp_Error(0);
+            break;
+    }
+}
+
+void updateWin::hp_PageReceived(int httpStatus, const QString &content) {
+    if (content.isEmpty()) {
+        close();
+        return;
+    }
+    if (httpStatus != 200) {
+        say(kPageNotAv(), QString());
+        return;
+    }
+    const std::optional<QString> version = returnValue(content, QStringLiteral("CurrentVersion"));
+    std::optional<QString> description = returnValue(content, QStringLiteral("Description"));
+    const std::optional<QString> downloadUrl = returnValue(content, QStringLiteral("DownloadUrlOSX"));
+    const std::optional<std::vector<int>> theirs = version ? versionParts(*version) : std::nullopt;
+    // A reply without its tags, with a version that is no version, or naming a download anywhere
+    // but on the update server over HTTPS is not a version file of ours.
+    if (!theirs || !description || !downloadUrl || !acceptableDownload(*downloadUrl, serverBase().host())) {
+        say(kPageNotAv(), QString());
+        return;
+    }
+    description->replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QChar(13));
+    if (QProgressBar *bar = ProgressBar1()) bar->hide();
+    const AppVersion running = AppVersion::current();
+    const int order = compareVersions({running.major, running.minor, running.bug}, *theirs);
+    if (order == 0)
+        say(kCurrentV(), QString());
+    else if (order < 0)
+        askUpgrade(*version, *description, downloadUrl->trimmed());
+    else
+        newerVr(*version);
+}
+
+void updateWin::hp_Error(int code) {
+    if (code == -3205) {
+        close();
+        return;
+    }
+    say(kNotContacted(), code == 103 ? kMakeOnline() : QString());
+}
+
+void updateWin::askUpgrade(const QString &version, const QString &description, const QString &downloadUrl) {
+    sonaro::MessageSpec ask;
+    ask.message = kVersStr() + version + kIsNow() + AppVersion::current().dotted() + QStringLiteral("). ") +
+                  kFreeUpgr();
+    ask.explanation = description;
+    ask.icon = 3;
+    ask.cancelVisible = true;
+    ask.cancelCaption = tidbits::kCancel();
+    if (sonaro::dialogs().message(this, ask) == sonaro::Answer::Action)
+        QDesktopServices::openUrl(QUrl(downloadUrl, QUrl::StrictMode));
+    close();
+}
+
+void updateWin::newerVr(const QString &version) {
+    say(kTheVrs() + AppVersion::current().dotted() + kNewerV() + version + QStringLiteral(")."),
+        kNewerExpl());
+}
+
+void updateWin::say(const QString &message, const QString &explanation) {
+    sonaro::MessageSpec spec;
+    spec.message = message;
+    spec.explanation = explanation;
+    sonaro::dialogs().message(this, spec);
+    close();
+}
+
+void updateWin::PushButton1_Action() {
+    close();
+}
+
+void updateWin::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        PushButton1_Action();
+        e->accept();
+        return;
+    }
+    sonaro::Window::keyPressEvent(e);
+}
+
+void updateWin::closeEvent(QCloseEvent *e) {
+    // Event_CancelClose: the request goes with the window, and nothing it sends later arrives.
+    if (QNetworkReply *reply = reply_) {
+        reply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    sonaro::Window::closeEvent(e);
+    // Gone for the program from here on, though deleted only once the event loop gets to it.
+    if (open() == this) open() = nullptr;
+    emit closed();
+}

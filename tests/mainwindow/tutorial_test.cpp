@@ -1,0 +1,205 @@
+// The tutorial window: its topics and headings, the examples it loads and plays, and the song the
+// user was working on.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app/tidbits.h"
+#include "documents/songdocument.h"
+#include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
+#include "platform/texts.h"
+#include "shell/app.h"
+#include "shell/tutorialwin.h"
+#include "support/scripteddialogs.h"
+
+using shell::tutorialWin;
+
+namespace {
+
+class TutorialTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldPlay = tidbits::pPlay;
+        w = mainWin::instance();
+        App::setUpNewWindow(*w);
+        tidbits::pPlay = false;
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override {
+        if (w && w->playState() == PlayState::Stepping) w->playChain().stopDebugRun();
+        if (tutorialWin *t = tutorialWin::existing()) t->close();
+        QCoreApplication::processEvents();
+        delete w.data();
+        tidbits::pPlay = oldPlay;
+    }
+    SongDocument &doc() const { return *w->feature<SongDocument>(); }
+    // Chooses Help > Tutorial > item.
+    tutorialWin *choose(int item) {
+        w->runMenuHandler(QStringLiteral("_tutor_Action"), item);
+        QCoreApplication::processEvents();
+        return tutorialWin::existing();
+    }
+    // A song of the user's with unsaved changes.
+    void modifiedSong() {
+        w->EditField1()->setText(QStringLiteral("C,D,E"));
+        doc().setTextChanged(true);
+    }
+
+    sonaro::ScopedScriptedDialogs dialogs;
+    QPointer<mainWin> w;
+    bool oldPlay = false;
+};
+
+TEST_F(TutorialTest, TextOnlyOpensAtIntroductionWithEveryTopicUnderItsHeading) {
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->PopupMenu1()->listIndex(), 0);
+    const QStringList rows = {"  Introduction",
+                              "  Debugger Mode",
+                              "• Base-Note",
+                              "• Inserting Bars",
+                              "• Inserting Instruments etc.",
+                              "  About Chords",
+                              "• Full Chords",
+                              "• Arpeggio Chords 1",
+                              "• Arpeggio Chords 2",
+                              "• Arpeggio Chords 3",
+                              "  Portamento"};
+    ASSERT_EQ(t->PopupMenu1()->listCount(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) EXPECT_EQ(t->PopupMenu1()->list(i), rows[i]) << i;
+
+    const QString text = t->EditField1()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Introduction\r")));
+    EXPECT_FALSE(text.endsWith(QChar(13)));
+    const QStringList titles = tutorialWin::kTutTitles().split(QChar(13));
+    ASSERT_EQ(titles.size(), 11);
+    for (int i = 1; i < titles.size(); ++i) {
+        // One empty line before each heading but the first; the heading red, bold and italic.
+        const qsizetype at = text.indexOf(QStringLiteral("\r\r") + titles[i] + QChar(13));
+        ASSERT_GE(at, 0) << titles[i].toStdString();
+        EXPECT_NE(text[at - 1], QChar(13)) << titles[i].toStdString();
+        QTextCursor c(t->EditField1()->document());
+        c.setPosition(static_cast<int>(at + 3));
+        EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0)) << titles[i].toStdString();
+        EXPECT_TRUE(c.charFormat().fontItalic());
+        EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    }
+}
+
+TEST_F(TutorialTest, DebuggerModeFindsItsHeadingWhateverTheCase) {
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    t->PopupMenu1()->setListIndex(1);
+    const qsizetype heading = t->EditField1()->text().indexOf(QStringLiteral("Debugger mode\r"));
+    ASSERT_GT(heading, 0);
+    EXPECT_EQ(t->EditField1()->selStart(), heading);
+}
+
+TEST_F(TutorialTest, BaseNoteLoadsItsRingToneExampleAndStepsThroughIt) {
+    w->popup("BasePop")->setListIndex(1);
+    tutorialWin *t = choose(2);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->PopupMenu1()->listIndex(), 2);
+    EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor1"));
+    EXPECT_TRUE(w->targetBtn(1)->value());  // "cell_" names a ring tone
+    EXPECT_TRUE(w->EditField1()->text().startsWith(QStringLiteral("C4,8D4,8E4")));
+    EXPECT_EQ(w->popup("BasePop")->listIndex(), 0);
+    EXPECT_TRUE(w->debugBox()->value());
+    EXPECT_TRUE(w->DebugMenu()->isEnabled());
+    EXPECT_EQ(w->playState(), PlayState::Stepping);
+    EXPECT_FALSE(doc().textChanged());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(TutorialTest, InsertingBarsLoadsItsExampleUnderTheItemsName) {
+    choose(3);
+    EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor2"));
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("Inserting Bars")));
+    EXPECT_EQ(w->playState(), PlayState::Stepping);
+}
+
+// An example replaces the song: unsaved work goes only when the user says so.
+TEST_F(TutorialTest, AnExampleAsksFirstWhenTheSongIsModified) {
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    modifiedSong();
+    dialogs->answers = {sonaro::Answer::Cancel};
+    t->PopupMenu1()->setListIndex(3);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, mainWin::kSaveFirst());
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C,D,E"));
+    EXPECT_TRUE(doc().textChanged());
+    EXPECT_EQ(w->playState(), PlayState::Idle);
+
+    dialogs->answers = {sonaro::Answer::Action};
+    t->PopupMenu1()->setListIndex(4);
+    EXPECT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor3"));
+    EXPECT_FALSE(doc().textChanged());
+}
+
+TEST_F(TutorialTest, ATopicWithoutAnExampleLeavesTheSongAndItsMarkAlone) {
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    modifiedSong();
+    for (int row : {5, 1, 10}) {
+        t->PopupMenu1()->setListIndex(row);
+        EXPECT_TRUE(doc().textChanged()) << row;
+        EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C,D,E")) << row;
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(TutorialTest, TheMenuAsksBeforeItEmptiesAModifiedSong) {
+    modifiedSong();
+    dialogs->answers = {sonaro::Answer::Cancel};
+    EXPECT_EQ(choose(11), nullptr);
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C,D,E"));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+}
+
+TEST_F(TutorialTest, AnExampleIsNotSavedOverTheFileShownBefore) {
+    doc().document = QStringLiteral("/somewhere/my song.qo4c");
+    choose(6);
+    EXPECT_TRUE(doc().document.isEmpty());
+}
+
+TEST_F(TutorialTest, ClosingLeavesDebuggerMode) {
+    tutorialWin *t = choose(2);
+    ASSERT_NE(t, nullptr);
+    w->playChain().stopDebugRun();
+    ASSERT_TRUE(w->debugBox()->value());
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->debugBox()->value());
+    EXPECT_FALSE(w->DebugMenu()->isDown());
+    EXPECT_EQ(tutorialWin::existing(), nullptr);
+}
+
+// A translation with fewer titles than topics shows the topics that have a title.
+TEST_F(TutorialTest, FewerTitlesThanTopicsShowsThoseWithBoth) {
+    QTemporaryDir tables;
+    QFile f(tables.path() + QStringLiteral("/xx.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("tutorialWin.kTutTitles\tIntroduction\\rDebugger mode\\rBase-Note\n");
+    f.close();
+    sonaro::texts::setTableFolder(tables.path());
+    sonaro::texts::setLanguage(QStringLiteral("xx"));
+    tutorialWin *t = choose(11);
+    sonaro::texts::setLanguage(QString());
+    sonaro::texts::setTableFolder(QStringLiteral(":/texts"));
+    ASSERT_NE(t, nullptr);
+    const QString text = t->EditField1()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\rBase-Note\r")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Bars (•)")));  // the fourth topic
+}
+
+}  // namespace

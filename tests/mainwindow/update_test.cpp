@@ -1,0 +1,344 @@
+// The update check against a server of the test's own on 127.0.0.1, over TLS with a certificate
+// the check is told to trust.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "shell/aboutbox.h"
+#include "shell/updatecheck.h"
+#include "support/scripteddialogs.h"
+
+namespace {
+
+class UpdateUrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void take(const QUrl &url) { urls << url; }
+};
+
+QByteArray dataFile(const char *name) {
+    // The test's own certificate and key lie beside it.
+    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") +
+            QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every request with one status and body; with `hang` it reads the request and says nothing.
+class VersionServer : public QObject {
+  public:
+    int status = 200;
+    QByteArray body;
+    bool hang = false;
+    QStringList paths;
+
+    bool start() {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(dataFile("update_test_cert.pem")));
+        tls.setPrivateKey(QSslKey(dataFile("update_test_key.pem"), QSsl::Ec));
+        server_.setSslConfiguration(tls);
+        connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = server_.nextPendingConnection()) serve(s);
+        });
+        return server_.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+  private:
+    void serve(QTcpSocket *socket) {
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n")) return;
+            paths << QString::fromLatin1(request->split(' ').value(1));
+            if (hang) return;
+            const QByteArray reason = status == 200 ? "OK" : "Not Found";
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                          "\r\nContent-Type: text/xml" + "\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    QSslServer server_;
+};
+
+QByteArray versionFile(const char *version, const char *download) {
+    return QByteArray("<?xml version=\"1.0\"?>\n<Update><CurrentVersion>") + version +
+           "</CurrentVersion><Description>Faster.\r\nPrettier.\nKinder.</Description><DownloadUrlOSX>" +
+           download + "</DownloadUrlOSX><Free>1</Free></Update>";
+}
+
+class UpdateCheck : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        ASSERT_TRUE(server.start());
+        useServer(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
+        updateWin::setExtraCertificates({QSslCertificate(dataFile("update_test_cert.pem"))});
+        updateWin::setTimings(0, 5000);
+        running(2, 1, 0, QStringLiteral("2.1.0"));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "take");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "take");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        AppVersion::setCurrent(std::nullopt);
+        updateWin::setExtraCertificates({});
+        updateWin::setTimings(1000, 30000);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    void useServer(const QString &base) {
+        QSettings s(config.path() + QStringLiteral("/Sonaro Prefs/Sonaro Updates.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("server"), base);
+    }
+    static void running(int major, int minor, int bug, const QString &shortVersion) {
+        AppVersion v;
+        v.major = major;
+        v.minor = minor;
+        v.bug = bug;
+        v.shortVersion = shortVersion;
+        AppVersion::setCurrent(v);
+    }
+    QString download() const {
+        return QStringLiteral("https://127.0.0.1:%1/sonaro.tar.gz").arg(server.port());
+    }
+    // Runs the check; true when the window closed.
+    bool check() {
+        updateWin::check();
+        return updateWin::existing() == nullptr || !updateWin::existing()->isVisible();
+    }
+    const sonaro::MessageSpec &onlyMessage() {
+        static const sonaro::MessageSpec none;
+        EXPECT_EQ(dialogs->messages.size(), 1u);
+        return dialogs->messages.empty() ? none : dialogs->messages[0];
+    }
+
+    QTemporaryDir config;
+    QByteArray oldConfig;
+    VersionServer server;
+    UpdateUrlCatcher catcher;
+    sonaro::ScopedScriptedDialogs dialogs;
+};
+
+TEST_F(UpdateCheck, ANewerVersionIsOfferedAndAcceptingOpensItsDownload) {
+    running(2, 1, 0, QStringLiteral("2.1.0 beta 2"));
+    server.body = versionFile("2.2.0", download().toLatin1());
+    dialogs->answers = {sonaro::Answer::Action};
+    EXPECT_TRUE(check());
+    EXPECT_EQ(server.paths, QStringList{QStringLiteral("/updates/2.1.0.xml")});
+    const sonaro::MessageSpec &m = onlyMessage();
+    EXPECT_EQ(m.message,
+              QStringLiteral("Version 2.2.0 is now available (you are using version 2.1.0). This is "
+                             "a free upgrade.\rWould you like to automatically download this update?"));
+    EXPECT_EQ(m.explanation, QStringLiteral("Faster.\rPrettier.\rKinder."));
+    EXPECT_TRUE(m.cancelVisible);
+    EXPECT_EQ(m.icon, 3);
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(download())});
+}
+
+TEST_F(UpdateCheck, CancellingTheOfferOpensNothing) {
+    server.body = versionFile("2.2.0", download().toLatin1());
+    dialogs->answers = {sonaro::Answer::Cancel};
+    EXPECT_TRUE(check());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(catcher.urls.isEmpty());
+}
+
+struct Reply {
+    const char *name;
+    int major, minor, bug;
+    int status;
+    QByteArray body;
+    QString message;
+    QString explanation;
+};
+
+void PrintTo(const Reply &r, std::ostream *os) {
+    *os << r.name;
+}
+
+class UpdateReplies : public UpdateCheck, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(UpdateReplies, SayWhatTheReplyMeans) {
+    const Reply &r = GetParam();
+    running(r.major, r.minor, r.bug, QStringLiteral("%1.%2.%3").arg(r.major).arg(r.minor).arg(r.bug));
+    server.status = r.status;
+    server.body = r.body;
+    server.body.replace("@", QByteArray::number(server.port()));
+    dialogs->answers = {sonaro::Answer::Cancel};
+    EXPECT_TRUE(check());
+    const sonaro::MessageSpec &m = onlyMessage();
+    EXPECT_EQ(m.message, r.message);
+    EXPECT_EQ(m.explanation, r.explanation);
+    EXPECT_TRUE(catcher.urls.isEmpty());
+}
+
+const QString kNewer = QStringLiteral("You may have received the newer version directly from VelbiSoftware.");
+const QString kNotAvailable = QStringLiteral("Requested page not available.");
+const QString kCurrent = QStringLiteral("You are using the current version. No update is necessary.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UpdateReplies,
+    ::testing::Values(
+        Reply{"OlderOnTheServer", 2, 1, 0, 200, versionFile("2.0.5", "https://127.0.0.1:@/x"),
+              QStringLiteral("The version you are using (2.1.0) is newer than the one available for download "
+                             "(2.0.5)."),
+              kNewer},
+        Reply{"SameVersion", 2, 1, 0, 200, versionFile("2.1.0", "https://127.0.0.1:@/x"), kCurrent, {}},
+        // Part by part, a missing part counting 0.
+        Reply{"TwoPartsOfTheSameVersion",
+              2,
+              1,
+              0,
+              200,
+              versionFile("2.1", "https://127.0.0.1:@/x"),
+              kCurrent,
+              {}},
+        Reply{
+            "TenIsAboveNine", 2, 10, 0, 200, versionFile("2.9.0", "https://127.0.0.1:@/x"),
+            QStringLiteral("The version you are using (2.10.0) is newer than the one available for download "
+                           "(2.9.0)."),
+            kNewer},
+        Reply{"ThreeIsAboveTwoTen", 2, 10, 0, 200, versionFile("3.0.0", "https://127.0.0.1:@/x"),
+              QStringLiteral("Version 3.0.0 is now available (you are using version 2.10.0). This is a free "
+                             "upgrade.\rWould you like to automatically download this update?"),
+              QStringLiteral("Faster.\rPrettier.\rKinder.")},
+        Reply{"NotFound", 2, 1, 0, 404, "<html>no such page</html>", kNotAvailable, {}},
+        Reply{"NoTags", 2, 1, 0, 200, "<html>a captive portal's page</html>", kNotAvailable, {}},
+        Reply{"NoDownloadTag",
+              2,
+              1,
+              0,
+              200,
+              "<CurrentVersion>2.2.0</CurrentVersion><Description>x</Description>",
+              kNotAvailable,
+              {}},
+        Reply{"NotAVersion", 2, 1, 0, 200, versionFile("two", "https://127.0.0.1:@/x"), kNotAvailable, {}},
+        Reply{"PlainHttpDownload",
+              2,
+              1,
+              0,
+              200,
+              versionFile("2.2.0", "http://127.0.0.1:@/x"),
+              kNotAvailable,
+              {}},
+        Reply{"ForeignDownload",
+              2,
+              1,
+              0,
+              200,
+              versionFile("2.2.0", "https://downloads.example.net/x"),
+              kNotAvailable,
+              {}},
+        Reply{"DownloadBehindUserInfo",
+              2,
+              1,
+              0,
+              200,
+              versionFile("2.2.0", "https://127.0.0.1@example.net/x"),
+              kNotAvailable,
+              {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UpdateCheck, AnEmptyReplyClosesWithoutAWord) {
+    server.body.clear();
+    EXPECT_TRUE(check());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(UpdateCheck, NoServerSaysItCouldNotBeContacted) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    useServer(QStringLiteral("https://127.0.0.1:%1").arg(port));
+    EXPECT_TRUE(check());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+}
+
+TEST_F(UpdateCheck, ATimeoutSaysItCouldNotBeContacted) {
+    server.hang = true;
+    updateWin::setTimings(0, 300);
+    EXPECT_TRUE(check());
+    EXPECT_EQ(server.paths.size(), 1);
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+}
+
+TEST_F(UpdateCheck, CancelDuringTheRequestStaysSilent) {
+    server.hang = true;
+    QTimer::singleShot(300, [] {
+        if (updateWin *w = updateWin::existing()) w->PushButton1()->click();
+    });
+    EXPECT_TRUE(check());
+    EXPECT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(UpdateCheck, CancelBeforeTheRequestSendsNothing) {
+    updateWin::setTimings(1000, 5000);
+    QTimer::singleShot(100, [] {
+        if (updateWin *w = updateWin::existing()) w->PushButton1()->click();
+    });
+    EXPECT_TRUE(check());
+    EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// The check never asks over plain HTTP, nor trusts a certificate it was not told to trust.
+TEST_F(UpdateCheck, OnlyATrustedHttpsServerIsAsked) {
+    useServer(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    EXPECT_TRUE(check());
+    EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+
+    dialogs->messages.clear();
+    useServer(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
+    updateWin::setExtraCertificates({});
+    server.body = versionFile("2.2.0", download().toLatin1());
+    EXPECT_TRUE(check());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+    EXPECT_TRUE(catcher.urls.isEmpty());
+}
+
+TEST(UpdateVersions, ComparedPartByPartAsNumbers) {
+    struct Case {
+        const char *a, *b;
+        int order;
+    };
+    for (const Case &c : {Case{"2.10.0", "3.0.0", -1}, Case{"2.10.0", "2.9.0", 1}, Case{"2.1", "2.1.0", 0},
+                          Case{"2.1.0", "2.1.1", -1}, Case{" 2.2.0 ", "2.2", 0}}) {
+        const auto a = updateWin::versionParts(QLatin1String(c.a));
+        const auto b = updateWin::versionParts(QLatin1String(c.b));
+        ASSERT_TRUE(a && b) << c.a << " " << c.b;
+        EXPECT_EQ(updateWin::compareVersions(*a, *b), c.order) << c.a << " " << c.b;
+    }
+    for (const char *bad : {"", "2..1", "2.x", "-1.0", "99999999999.1", "1.2.3.4.5"})
+        EXPECT_FALSE(updateWin::versionParts(QLatin1String(bad))) << bad;
+}
+
+TEST(UpdateTags, TheFirstOpeningTagAndTheNextClosingOne) {
+    const QString reply = QStringLiteral("<V> 2.1.0 </V><V>9.9.9</V>");
+    EXPECT_EQ(updateWin::returnValue(reply, QStringLiteral("V")), QStringLiteral(" 2.1.0 "));
+    EXPECT_FALSE(updateWin::returnValue(QStringLiteral("<V>2.1.0"), QStringLiteral("V")));
+    EXPECT_FALSE(updateWin::returnValue(QStringLiteral("2.1.0</V>"), QStringLiteral("V")));
+}
+
+}  // namespace
+
+#include "update_test.moc"
