@@ -18,9 +18,11 @@ class RowDelegate : public QStyledItemDelegate {
     void paint(QPainter *g, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         list_->paintCell(*g, option, index.row());
     }
-    // A row is as wide as the list, whatever its name: a long name is cut, never scrolled to.
+    // A row is as wide as the list, whatever its name: a long name is cut, never scrolled to. It is
+    // high enough for what the window draws into it.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        return QSize(list_->viewport()->width(), QStyledItemDelegate::sizeHint(option, index).height());
+        const int height = QStyledItemDelegate::sizeHint(option, index).height();
+        return QSize(list_->viewport()->width(), std::max(height, list_->rowMinHeight()));
     }
 
   private:

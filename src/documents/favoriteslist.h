@@ -35,6 +35,9 @@ class FavoritesList : public sonaro::ControlWidget<QListWidget> {
     // The name's left edge, this many pixels right of its usual place (room for the icon).
     int columnAlignmentOffset() const { return offset_; }
     void setColumnAlignmentOffset(int pixels);
+    // The least height of a row, so that a picture drawn into it fits.
+    int rowMinHeight() const { return minHeight_; }
+    void setRowMinHeight(int pixels) { minHeight_ = pixels; }
     // The text drawn for a row in the width the list gives it: the whole name when it fits, else
     // the name cut in the middle with "…".
     QString shownText(int row) const;
@@ -56,7 +59,7 @@ class FavoritesList : public sonaro::ControlWidget<QListWidget> {
     void mouseDoubleClickEvent(QMouseEvent *e) override;
 
   private:
-    int offset_ = 0;
+    int offset_ = 0, minHeight_ = 0;
     CellTextPaint paint_;
     std::function<void()> doubleClick_;
 };

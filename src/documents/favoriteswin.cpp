@@ -474,6 +474,11 @@ void FavoritesWin::PopupMenu1_MouseEnter() {
 
 void FavoritesWin::ListBox1_Open() {
     ListBox1()->setColumnAlignmentOffset(20);
+    // The small font's rows are lower than the icons: a row takes an icon whole.
+    int icons = 0;
+    for (const sonaro::Picture *p : {picFld(), picFile(), picFile2()})
+        if (p) icons = std::max(icons, p->image.height());
+    ListBox1()->setRowMinHeight(icons + 2);
 }
 
 void FavoritesWin::ListBox1_Change() {
