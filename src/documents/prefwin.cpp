@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <cstring>
 
+#include "app/menubar1.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/preferences.h"
@@ -672,9 +673,14 @@ void prefWin::PushButton2_Action() {
 
 // ---- events ----
 
-bool prefWin::Event_KeyDown(const QString &) {
-    // No key of its own: Return and Esc mean the buttons (below).
-    return false;
+bool prefWin::Event_KeyDown(const QString &key) {
+    // The Help key (F1 here), or Command and "/", opens the help page, an application command.
+    const sonaro::KeyboardState &keys = sonaro::keyboard();
+    const bool help =
+        keys.AsyncKeyDown(sonaro::kKeyCodeHelp) || (keys.withEvent().command() && key == QLatin1String("/"));
+    if (!help) return false;
+    MenuTarget *app = applicationMenuTarget();
+    return app && app->runMenuHandler(QStringLiteral("_helpHelp_Action"), -1);
 }
 
 bool prefWin::event(QEvent *e) {

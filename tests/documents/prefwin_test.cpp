@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/menubar1.h"
 #include "app/tidbits.h"
 #include "documents/preferences.h"
 #include "documents/recording.h"
 #include "mainwindow/mainwin.h"
+#include "platform/keys.h"
 #include "platform/texts.h"
 #include "support/fakekeyboard.h"
 #include "support/scripteddialogs.h"
@@ -341,6 +343,50 @@ TEST_F(PrefWindow, TheOtherRecorderAsksAgainOnlyWithAlt) {
     keys->hold(Qt::AltModifier);
     click(p->MP3Bnt(2));
     EXPECT_EQ(dialogs->fileRequests.size(), 1u) << "Alt asks again";
+}
+
+TEST_F(PrefWindow, SpaceOnTheWellPicksOnlyWithFullKeyboardAccess) {
+    for (const bool full : {false, true}) {
+        sonaro::fullKeyboard::setSource([full] { return std::optional<bool>(full); });
+        sonaro::fullKeyboard::getMode();
+        tidbits::theAclr = sonaro::Rgb{0x123456};
+        dialogs->colors = {QColor(0x00FF00)};
+        prefWin *p = openPrefs();
+        QWidget *well = p->canvas("Canvas7");
+        QTest::keyClick(well, Qt::Key_A);
+        EXPECT_EQ(dialogs->colors.size(), 1u) << "another key does nothing";
+        QTest::keyClick(well, Qt::Key_Space);
+        EXPECT_EQ(tidbits::theAclr, full ? sonaro::Rgb{0x00FF00} : sonaro::Rgb{0x123456}) << full;
+        EXPECT_EQ(p->PushButton1()->isEnabled(), full);
+        p->PushButton2_Action();
+    }
+    sonaro::fullKeyboard::setSource({});
+    sonaro::fullKeyboard::getMode();
+}
+
+// The help page is an application command: the window hands the Help key and Ctrl+/ to it.
+TEST_F(PrefWindow, TheHelpKeysOpenTheHelpPage) {
+    struct AppTarget : MenuTarget {
+        QStringList run;
+        bool runMenuHandler(const QString &name, int) override {
+            run << name;
+            return true;
+        }
+    } app;
+    MenuTarget *previous = applicationMenuTarget();
+    setApplicationMenuTarget(&app);
+    sonaro::ScopedFakeKeyboard keys;
+    prefWin *p = openPrefs();
+    QTest::keyClick(p, Qt::Key_Slash);
+    EXPECT_TRUE(app.run.isEmpty()) << "a plain / is no help key";
+    keys->press(sonaro::TrackedKey::Help);
+    QTest::keyClick(p, Qt::Key_F1);
+    keys->release(sonaro::TrackedKey::Help);
+    keys->hold(Qt::ControlModifier);
+    QTest::keyClick(p, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(app.run, QStringList({"_helpHelp_Action", "_helpHelp_Action"}));
+    EXPECT_EQ(prefWin::current(), p) << "the window stays";
+    setApplicationMenuTarget(previous);
 }
 
 class PrefCaptions : public PrefWindow, public ::testing::WithParamInterface<const char *> {
