@@ -36,7 +36,8 @@ QByteArray dataFile(const char *name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Answers every request with one status and body; with `hang` it reads the request and says nothing.
+// Answers every request with one status and body; with `hang` it reads the request and says
+// nothing. Over TLS with the test's certificate, or over plain HTTP.
 class VersionServer : public QObject {
   public:
     int status = 200;
@@ -44,17 +45,23 @@ class VersionServer : public QObject {
     bool hang = false;
     QStringList paths;
 
-    bool start() {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(dataFile("update_test_cert.pem")));
-        tls.setPrivateKey(QSslKey(dataFile("update_test_key.pem"), QSsl::Ec));
-        server_.setSslConfiguration(tls);
-        connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket *s = server_.nextPendingConnection()) serve(s);
+    bool start(bool tls = true) {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(QSslCertificate(dataFile("update_test_cert.pem")));
+            config.setPrivateKey(QSslKey(dataFile("update_test_key.pem"), QSsl::Ec));
+            server->setSslConfiguration(config);
+            server_ = server;
+        } else {
+            server_ = new QTcpServer(this);
+        }
+        connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = server_->nextPendingConnection()) serve(s);
         });
-        return server_.listen(QHostAddress::LocalHost);
+        return server_->listen(QHostAddress::LocalHost);
     }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
 
   private:
     void serve(QTcpSocket *socket) {
@@ -72,7 +79,7 @@ class VersionServer : public QObject {
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
-    QSslServer server_;
+    QTcpServer *server_ = nullptr;
 };
 
 QByteArray versionFile(const char *version, const char *download) {
@@ -302,9 +309,12 @@ TEST_F(UpdateCheck, CancelBeforeTheRequestSendsNothing) {
 
 // The check never asks over plain HTTP, nor trusts a certificate it was not told to trust.
 TEST_F(UpdateCheck, OnlyATrustedHttpsServerIsAsked) {
-    useServer(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    VersionServer plain;
+    ASSERT_TRUE(plain.start(false));
+    plain.body = versionFile("2.2.0", QStringLiteral("https://127.0.0.1:%1/x").arg(plain.port()).toLatin1());
+    useServer(QStringLiteral("http://127.0.0.1:%1").arg(plain.port()));
     EXPECT_TRUE(check());
-    EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_TRUE(plain.paths.isEmpty());
     EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
 
     dialogs->messages.clear();
