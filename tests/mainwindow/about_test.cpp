@@ -4,10 +4,15 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 #include <QUrl>
 
+#include "mainwindow/mainwin.h"
 #include "shell/aboutbox.h"
+#include "shell/app.h"
+#include "shell/appcommands.h"
+#include "shell/helppage.h"
 
 namespace {
 
@@ -117,6 +122,24 @@ TEST_F(AboutBox, EscAndCloseWindowCloseIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!box || !box->isVisible());
     EXPECT_EQ(aboutDialog::existing(), nullptr);
+}
+
+// The About item is the application's: it opens the box from the main window's menu and returns
+// with the box open.
+TEST_F(AboutBox, TheMenuItemOpensTheBox) {
+    AppCommands commands;
+    registerHelpCommands(commands);
+    QPointer<mainWin> w = mainWin::instance();
+    App::setUpNewWindow(*w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_FALSE(w->runMenuHandler(QStringLiteral("_appleM_Action"), -1));  // no window handles it
+    QAction *about = w->menuBar()->findChild<QAction *>(QStringLiteral("appleM"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_NE(aboutDialog::existing(), nullptr);
+    EXPECT_TRUE(aboutDialog::existing()->isVisible());
+    delete w.data();
 }
 
 }  // namespace
