@@ -94,6 +94,14 @@ TEST_F(TutorialTest, TextOnlyOpensAtIntroductionWithEveryTopicUnderItsHeading) {
     }
 }
 
+TEST_F(TutorialTest, LiesOverTheUpperPartOfTheMainWindow) {
+    w->move(40, 60);
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->geometry().topLeft(), w->geometry().topLeft() + QPoint(0, 14));
+    EXPECT_EQ(t->contentSize(), QSize(702, 185));
+}
+
 TEST_F(TutorialTest, DebuggerModeFindsItsHeadingWhateverTheCase) {
     tutorialWin *t = choose(11);
     ASSERT_NE(t, nullptr);
