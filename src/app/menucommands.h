@@ -47,7 +47,7 @@ struct MenuCommand {
     const char *name = "";        // the item's name; members of an item array share it
     int index = -1;               // the member's index in its item array, -1 for a single item
     QString (*text)() = nullptr;  // looked up when the bar is built
-    const char *shortcut = "";    // in the form QKeySequence reads ("Ctrl+Shift+S"), empty for none
+    const char *shortcut = "";    // as QKeySequence reads it ("Ctrl+Shift+S"); several apart by "; ", the first shown
     EnableWhen when = EnableWhen::Never;
     CheckBy checkBy = CheckBy::None;
     const char *checkValue = "";  // the state's value that checks this item ("12", "d=8", "o=5")

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QTextDocument>
 
+#include "app/menubar1.h"
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "editing/toolbuttons.h"
@@ -158,10 +159,10 @@ bool KeyFilter::scoreKeyDown(const QString &key) {
 }
 
 bool KeyFilter::windowKeyDown(const QString &key) {
-    // The Help key, or Command and "/", opens the help.
+    // The Help key, or Command and "/", opens the help: an application command, not the window's.
     const bool command = commandHeld();
     if (sonaro::keyboard().AsyncKeyDown(sonaro::kKeyCodeHelp) || (command && key == QLatin1String("/"))) {
-        w_.runMenuHandler(QStringLiteral("_helpHelp_Action"), -1);
+        if (MenuTarget *app = applicationMenuTarget()) app->runMenuHandler(QStringLiteral("_helpHelp_Action"), -1);
         return true;
     }
     if (!command && isKey(key, 'x') && !w_.playing()) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "app/menubar1.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
@@ -289,6 +290,33 @@ TEST_F(Typing, TheWindowTakesFewerKeysWhenNoFieldHasTheFocus) {
         EXPECT_EQ(ringMessageShown(), c.ringMessage);
         EXPECT_EQ(field()->text(), c.score);
     }
+}
+
+// The help page is the application's, whatever window is in front: the window passes the Help key
+// and Command-"/" on to the application's commands and writes nothing.
+TEST_F(Typing, TheHelpKeyAndCommandSlashAskTheApplicationForHelp) {
+    struct App : MenuTarget {
+        QStringList run;
+        bool runMenuHandler(const QString &name, int) override {
+            run << name;
+            return true;
+        }
+    } app;
+    MenuTarget *previous = applicationMenuTarget();
+    setApplicationMenuTarget(&app);
+    score("4C", 2);
+    w->setFocus();
+    press(w, "/");
+    EXPECT_TRUE(app.run.isEmpty()) << "a plain / is no help key";
+    keys->press(sonaro::TrackedKey::Help);
+    EXPECT_TRUE(press(w, "a"));
+    keys->release(sonaro::TrackedKey::Help);
+    keys->hold(Qt::ControlModifier);
+    EXPECT_TRUE(press(w, "/"));
+    keys->hold(Qt::NoModifier);
+    EXPECT_EQ(app.run, QStringList({"_helpHelp_Action", "_helpHelp_Action"}));
+    EXPECT_EQ(field()->text(), "4C");
+    setApplicationMenuTarget(previous);
 }
 
 TEST_F(Typing, TheWindowsSpaceBarPlaysFromTheScoresCaret) {
