@@ -35,8 +35,9 @@ QString replaceFirstAudacity(QString text, const QString &name) {
 }  // namespace
 
 bool DesktopLauncher::start(const QString &program) {
-    // No shell and no arguments: the path is the whole command.
-    return QProcess::startDetached(program, {});
+    // Only a regular executable file by its full path (a bare name would be looked up on the PATH);
+    // no shell and no arguments: the path is the whole command.
+    return isProgram(program) && QProcess::startDetached(program, {});
 }
 
 void DesktopLauncher::openPage(const QUrl &page) {

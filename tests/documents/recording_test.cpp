@@ -239,4 +239,17 @@ TEST_F(RecordingTest, MatchToITunesMarksTheChosenFileOnly) {
     recorder->_fileiTunes_Action();  // no file scripted: the dialog is cancelled
 }
 
+// The real launcher holds to the same rule as the command: nothing but a program by its full path.
+TEST(DesktopLauncher, StartsNothingThatIsNoProgram) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath("notes");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    recording::DesktopLauncher real;
+    for (const QString &p : {text, dir.path(), QStringLiteral("true"), QString()})
+        EXPECT_FALSE(real.start(p)) << p.toStdString();
+    EXPECT_TRUE(recording::isProgram(QStringLiteral("/bin/sh")));
+}
+
 }  // namespace
