@@ -25,7 +25,9 @@
 #include "platform/keys.h"
 
 using sonaro::ControlSpec;
+using sonaro::controlSpec;
 using sonaro::kNoIndex;
+using sonaro::PushButton;
 using sonaro::RecordWriter;
 
 namespace {
@@ -76,25 +78,6 @@ QString archiveIfThere() {
 
 // ---- the controls ----
 
-// A push button of the window; neither the default nor the cancel button.
-class PushButton : public sonaro::ControlWidget<QPushButton> {
-  public:
-    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
-        setAutoDefault(false);
-        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
-    }
-
-  protected:
-    bool hasText() const override { return true; }
-    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
-        if (n == QLatin1String("caption")) return sonaro::PropType::String;
-        return std::nullopt;
-    }
-    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
-        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
-    }
-};
-
 RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex, const char *family,
                    bool enabled = true) {
     RecordWriter r;
@@ -111,22 +94,11 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, int 
     return r;
 }
 
-ControlSpec spec(const char *cls, const char *name, int index, QByteArray record,
-                 std::vector<std::pair<const char *, const char *>> events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.index = index;
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
-}
-
 ControlSpec pushButton(const char *name, int left, int width, int tabIndex, bool enabled,
                        QString (*caption)(), const char *handler) {
     RecordWriter r = place(name, kNoIndex, left, 428, width, 20, tabIndex, "System", enabled);
     r.b("TabStop", true);
-    ControlSpec s = spec("PushButton", name, kNoIndex, r, {{"Action", handler}});
+    ControlSpec s = controlSpec("PushButton", name, kNoIndex, r, {{"Action", handler}});
     s.caption = caption;
     return s;
 }
@@ -308,28 +280,29 @@ std::vector<ControlSpec> FavoritesWin::layoutSpecs() {
     {
         RecordWriter r = place("BevelButton3", kNoIndex, 5, 427, 22, 22, 3, "System");
         r.i("Bevel", 5).i("CaptionAlign", 3).b("AcceptFocus", false).b("TabStop", false);
-        ControlSpec s = spec("BevelButton", "BevelButton3", kNoIndex, r, {{"Action", "BevelButton3_Action"}});
+        ControlSpec s =
+            controlSpec("BevelButton", "BevelButton3", kNoIndex, r, {{"Action", "BevelButton3_Action"}});
         s.caption = [] { return QStringLiteral("?"); };
         v.push_back(s);
     }
     {
         RecordWriter r = place("PopupMenu1", kNoIndex, 69, 48, 204, 20, 1, "smallSystem");
         r.b("TabStop", false);
-        v.push_back(spec("PopupMenu", "PopupMenu1", kNoIndex, r,
-                         {{"MouseEnter", "PopupMenu1_MouseEnter"},
-                          {"Open", "PopupMenu1_Open"},
-                          {"Change", "PopupMenu1_Change"}}));
+        v.push_back(controlSpec("PopupMenu", "PopupMenu1", kNoIndex, r,
+                                {{"MouseEnter", "PopupMenu1_MouseEnter"},
+                                 {"Open", "PopupMenu1_Open"},
+                                 {"Change", "PopupMenu1_Change"}}));
     }
     {
         RecordWriter r = place("ListBox1", kNoIndex, 6, 72, 340, 345, 2, "smallSystem");
         r.b("TabStop", true);
-        v.push_back(spec("ListBox", "ListBox1", kNoIndex, r,
-                         {{"Open", "ListBox1_Open"}, {"Change", "ListBox1_Change"}}));
+        v.push_back(controlSpec("ListBox", "ListBox1", kNoIndex, r,
+                                {{"Open", "ListBox1_Open"}, {"Change", "ListBox1_Change"}}));
     }
     {
         RecordWriter r = place("Statics", 0, 5, 2, 341, 38, 0, "smallSystem");
         r.i("TextAlign", 1).c("TextColor", 0x3D3DC6).b("Multiline", true);
-        ControlSpec s = spec("StaticText", "Statics", 0, r);
+        ControlSpec s = controlSpec("StaticText", "Statics", 0, r);
         s.caption = &FavoritesWin::kRemFld;
         v.push_back(s);
     }
@@ -360,7 +333,6 @@ void FavoritesWin::CreateControls() {
     plain("PushButton3_Action", &FavoritesWin::PushButton3_Action, this);
     plain("PushButton1_Action", &FavoritesWin::PushButton1_Action, this);
     const auto extra = [](const char *cls, QWidget *content) -> std::unique_ptr<sonaro::Control> {
-        if (std::strcmp(cls, "PushButton") == 0) return std::make_unique<PushButton>(content);
         if (std::strcmp(cls, "ListBox") == 0) return std::make_unique<FavoritesList>(content);
         return nullptr;
     };

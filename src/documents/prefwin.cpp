@@ -22,8 +22,11 @@
 
 using sonaro::Control;
 using sonaro::ControlSpec;
+using sonaro::controlSpec;
 using sonaro::kNoIndex;
+using sonaro::PushButton;
 using sonaro::RecordWriter;
+using sonaro::withFont;
 
 namespace {
 
@@ -31,31 +34,6 @@ QPointer<prefWin> &openWin() {
     static QPointer<prefWin> w;
     return w;
 }
-
-// A push button of the window: its caption, and whether Return (default) or Esc (cancel) means it.
-class PushButton : public sonaro::ControlWidget<QPushButton> {
-  public:
-    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
-        setAutoDefault(false);
-        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
-    }
-    bool cancel = false;
-
-  protected:
-    bool hasText() const override { return true; }
-    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
-        if (n == QLatin1String("caption")) return sonaro::PropType::String;
-        if (n == QLatin1String("default") || n == QLatin1String("cancel")) return sonaro::PropType::Boolean;
-        return std::nullopt;
-    }
-    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
-        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
-        if (const auto *b = std::get_if<bool>(&v)) {
-            if (n == QLatin1String("default")) setDefault(*b);
-            if (n == QLatin1String("cancel")) cancel = *b;
-        }
-    }
-};
 
 // The colour well: a canvas that tells a contextual click (the right button, or the left one with
 // the design's Control key, Meta here) from an ordinary one, and hands its keys to its KeyDown
@@ -99,29 +77,13 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, bool
     return r;
 }
 
-RecordWriter font(RecordWriter r, const char *family, int size = 0, bool bold = false) {
-    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", size).b("Bold", bold).b("Italic", false);
-    r.b("Underline", false);
-    return r;
-}
-
 using Events = std::vector<std::pair<const char *, const char *>>;
-
-ControlSpec spec(const char *cls, const char *name, int index, QByteArray record, Events events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.index = index;
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
-}
 
 ControlSpec canvasSpec(const char *name, int l, int t, int w, int h, const sonaro::Picture *(*pic)(),
                        const char *parent = "", bool visible = true) {
     RecordWriter r = place(name, kNoIndex, l, t, w, h, visible);
     r.s("InitialParent", QString::fromLatin1(parent)).b("EraseBackground", true);
-    ControlSpec s = spec("Canvas", name, kNoIndex, r);
+    ControlSpec s = controlSpec("Canvas", name, kNoIndex, r);
     if (pic) s.picture = pic;
     return s;
 }
@@ -129,18 +91,18 @@ ControlSpec canvasSpec(const char *name, int l, int t, int w, int h, const sonar
 ControlSpec textSpec(const char *name, int l, int t, int w, int h, const char *family, bool multiline,
                      std::function<QString()> text, const char *parent = "", int size = 0,
                      bool bold = false) {
-    RecordWriter r = font(place(name, kNoIndex, l, t, w, h), family, size, bold);
+    RecordWriter r = withFont(place(name, kNoIndex, l, t, w, h), family, size, bold);
     r.s("InitialParent", QString::fromLatin1(parent));
     r.i("TextAlign", 0).c("TextColor", 0x000000).b("Multiline", multiline);
-    ControlSpec s = spec("StaticText", name, kNoIndex, r);
+    ControlSpec s = controlSpec("StaticText", name, kNoIndex, r);
     s.caption = std::move(text);
     return s;
 }
 
 ControlSpec boxSpec(const char *name, int l, int t, int w, std::function<QString()> caption, Events events) {
-    RecordWriter r = font(place(name, kNoIndex, l, t, w, 20), "System");
+    RecordWriter r = withFont(place(name, kNoIndex, l, t, w, 20), "System");
     r.b("TabStop", true).b("Value", false);
-    ControlSpec s = spec("CheckBox", name, kNoIndex, r, std::move(events));
+    ControlSpec s = controlSpec("CheckBox", name, kNoIndex, r, std::move(events));
     s.caption = std::move(caption);
     return s;
 }
@@ -148,18 +110,18 @@ ControlSpec boxSpec(const char *name, int l, int t, int w, std::function<QString
 // A member of one of the window's radio arrays (each array its own exclusive group).
 ControlSpec radioSpec(const char *array, int index, int l, int t, int w, std::function<QString()> caption,
                       const char *parent, Events events) {
-    RecordWriter r = font(place(array, index, l, t, w, 20), "System");
+    RecordWriter r = withFont(place(array, index, l, t, w, 20), "System");
     r.s("InitialParent", QString::fromLatin1(parent)).b("TabStop", true).b("Value", false);
-    ControlSpec s = spec(array, array, index, r, std::move(events));
+    ControlSpec s = controlSpec(array, array, index, r, std::move(events));
     s.caption = std::move(caption);
     return s;
 }
 
 ControlSpec buttonSpec(const char *name, int left, bool isDefault, bool isCancel, bool enabled,
                        std::function<QString()> caption, const char *handler) {
-    RecordWriter r = font(place(name, kNoIndex, left, 472, 74, 20, true, enabled), "System");
+    RecordWriter r = withFont(place(name, kNoIndex, left, 472, 74, 20, true, enabled), "System");
     r.b("TabStop", true).b("Default", isDefault).b("Cancel", isCancel);
-    ControlSpec s = spec("PushButton", name, kNoIndex, r, {{"Action", handler}});
+    ControlSpec s = controlSpec("PushButton", name, kNoIndex, r, {{"Action", handler}});
     s.caption = std::move(caption);
     return s;
 }
@@ -368,7 +330,7 @@ std::vector<ControlSpec> prefWin::layoutSpecs() {
     {
         RecordWriter r = place("Canvas7", kNoIndex, 235, 149, 39, 20);
         r.b("EraseBackground", true).b("AcceptFocus", false).b("AcceptTabs", false).b("UseFocusRing", false);
-        ControlSpec s = spec(
+        ControlSpec s = controlSpec(
             "ColourWell", "Canvas7", kNoIndex, r,
             {{"Paint", "Canvas7_Paint"}, {"MouseDown", "Canvas7_MouseDown"}, {"KeyDown", "Canvas7_KeyDown"}});
         s.helpTag = &prefWin::kRevDefClr;
@@ -437,7 +399,6 @@ void prefWin::CreateControls() {
         if (is("RadioBtn")) return std::make_unique<sonaro::RadioButton>(content, "prefWin.RadioBtn");
         if (is("startBtn")) return std::make_unique<sonaro::RadioButton>(content, "prefWin.startBtn");
         if (is("MP3Bnt")) return std::make_unique<sonaro::RadioButton>(content, "prefWin.MP3Bnt");
-        if (is("PushButton")) return std::make_unique<PushButton>(content);
         if (is("ColourWell")) return std::make_unique<ColourWell>(content);
         return nullptr;
     };

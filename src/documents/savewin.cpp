@@ -11,8 +11,11 @@
 #include "mainwindow/mainwin.h"
 
 using sonaro::ControlSpec;
+using sonaro::controlSpec;
 using sonaro::kNoIndex;
+using sonaro::PushButton;
 using sonaro::RecordWriter;
+using sonaro::withFont;
 
 namespace {
 
@@ -20,30 +23,6 @@ QPointer<saveWin> &open() {
     static QPointer<saveWin> w;
     return w;
 }
-
-// A push button of a window: its caption, and whether Return (default) or Esc (cancel) means it.
-class PushButton : public sonaro::ControlWidget<QPushButton> {
-  public:
-    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
-        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
-    }
-    bool cancel = false;
-
-  protected:
-    bool hasText() const override { return true; }
-    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
-        if (n == QLatin1String("caption")) return sonaro::PropType::String;
-        if (n == QLatin1String("default") || n == QLatin1String("cancel")) return sonaro::PropType::Boolean;
-        return std::nullopt;
-    }
-    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
-        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
-        if (const auto *b = std::get_if<bool>(&v)) {
-            if (n == QLatin1String("default")) setDefault(*b);
-            if (n == QLatin1String("cancel")) cancel = *b;
-        }
-    }
-};
 
 RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex) {
     RecordWriter r;
@@ -58,45 +37,28 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, int 
     return r;
 }
 
-RecordWriter font(RecordWriter r, const char *family) {
-    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", 0).b("Bold", false).b("Italic", false);
-    r.b("Underline", false);
-    return r;
-}
-
-ControlSpec spec(const char *cls, const char *name, int index, QByteArray record,
-                 std::vector<std::pair<const char *, const char *>> events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.index = index;
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
-}
-
 ControlSpec staticText(const char *name, int l, int t, int w, int h, int align, const char *family,
                        int tabIndex, QString (*text)()) {
-    RecordWriter r = font(place(name, kNoIndex, l, t, w, h, tabIndex), family);
+    RecordWriter r = withFont(place(name, kNoIndex, l, t, w, h, tabIndex), family);
     r.i("TextAlign", align).c("TextColor", 0x000000).b("Multiline", false);
-    ControlSpec s = spec("StaticText", name, kNoIndex, r);
+    ControlSpec s = controlSpec("StaticText", name, kNoIndex, r);
     s.caption = text;
     return s;
 }
 
 ControlSpec radio(int index, int top, int tabIndex, std::function<QString()> caption) {
-    RecordWriter r = font(place("saverBtn", index, 114, top, 100, 20, tabIndex), "System");
+    RecordWriter r = withFont(place("saverBtn", index, 114, top, 100, 20, tabIndex), "System");
     r.b("TabStop", false).b("Value", false);
-    ControlSpec s = spec("saverBtn", "saverBtn", index, r, {{"Open", "saverBtn_Open"}});
+    ControlSpec s = controlSpec("saverBtn", "saverBtn", index, r, {{"Open", "saverBtn_Open"}});
     s.caption = std::move(caption);
     return s;
 }
 
 ControlSpec pushButton(const char *name, int left, int tabIndex, bool isDefault, bool isCancel,
                        std::function<QString()> caption, const char *handler) {
-    RecordWriter r = font(place(name, kNoIndex, left, 156, 74, 20, tabIndex), "System");
+    RecordWriter r = withFont(place(name, kNoIndex, left, 156, 74, 20, tabIndex), "System");
     r.b("TabStop", false).b("Default", isDefault).b("Cancel", isCancel);
-    ControlSpec s = spec("PushButton", name, kNoIndex, r, {{"Action", handler}});
+    ControlSpec s = controlSpec("PushButton", name, kNoIndex, r, {{"Action", handler}});
     s.caption = std::move(caption);
     return s;
 }
@@ -178,7 +140,6 @@ void saveWin::CreateControls() {
     const auto extra = [](const char *cls, QWidget *content) -> std::unique_ptr<sonaro::Control> {
         if (std::strcmp(cls, "saverBtn") == 0)
             return std::make_unique<sonaro::RadioButton>(content, "saveWin.saverBtn");
-        if (std::strcmp(cls, "PushButton") == 0) return std::make_unique<PushButton>(content);
         return nullptr;
     };
     unbound_ = sonaro::buildControls(*this, layoutSpecs(), handlers, extra);

@@ -7,6 +7,23 @@
 
 namespace sonaro {
 
+ControlSpec controlSpec(const char *cls, const char *name, std::int32_t index, QByteArray record,
+                        Events events) {
+    ControlSpec s;
+    s.cls = cls;
+    s.name = QString::fromLatin1(name);
+    s.index = index;
+    s.record = std::move(record);
+    s.events = std::move(events);
+    return s;
+}
+
+RecordWriter withFont(RecordWriter r, const char *family, int size, bool bold) {
+    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", size).b("Bold", bold).b("Italic", false);
+    r.b("Underline", false);
+    return r;
+}
+
 std::unique_ptr<Control> makeControl(const char *cls, QWidget *content) {
     const auto is = [cls](const char *c) { return std::strcmp(cls, c) == 0; };
     if (is("StaticText")) return std::make_unique<StaticText>(content);
@@ -16,6 +33,7 @@ std::unique_ptr<Control> makeControl(const char *cls, QWidget *content) {
     if (is("CheckBox")) return std::make_unique<CheckBox>(content);
     if (is("RadioButton")) return std::make_unique<RadioButton>(content);
     if (is("BevelButton")) return std::make_unique<BevelButton>(content);
+    if (is("PushButton")) return std::make_unique<PushButton>(content);
     if (is("GroupBox")) return std::make_unique<GroupBox>(content);
     if (is("Canvas")) return std::make_unique<Canvas>(content);
     if (is("Rectangle")) return std::make_unique<Rectangle>(content);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "platform/layoutrecord.h"
 #include "platform/picture.h"
 #include "platform/window.h"
 
@@ -33,6 +34,16 @@ using Handler = std::variant<Control::Plain, Control::MouseDownFn, Control::Mous
 using HandlerTable = QHash<QString, Handler>;
 // Makes a control of a class the platform does not know (the window's own classes).
 using ExtraFactory = std::function<std::unique_ptr<Control>(const char *cls, QWidget *content)>;
+
+using Events = std::vector<std::pair<const char *, const char *>>;
+
+// A control's spec from its class, name, index, layout record and event bindings.
+ControlSpec controlSpec(const char *cls, const char *name, std::int32_t index, QByteArray record,
+                        Events events = {});
+
+// The text entries of a record: its font by name ("System", "smallSystem"), its size (0: the
+// font's own) and weight, neither italic nor underlined.
+RecordWriter withFont(RecordWriter r, const char *family, int size = 0, bool bold = false);
 
 // Creates the controls one after another, in the order given. Returns the names of handlers that
 // the table lacks (empty when every binding was made).

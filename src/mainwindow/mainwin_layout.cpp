@@ -4,6 +4,7 @@
 #include "mainwindow/mainwin.h"
 
 using sonaro::ControlSpec;
+using sonaro::controlSpec;
 using sonaro::kNoIndex;
 using sonaro::RecordWriter;
 
@@ -23,12 +24,9 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h) {
     return r;
 }
 
+// Most of the window's texts are in the small system font.
 RecordWriter textDefaults(RecordWriter r, const char *font = "smallSystem", int size = 0, bool bold = false) {
-    return r.s("TextFont", QString::fromLatin1(font))
-        .i("TextSize", size)
-        .b("Bold", bold)
-        .b("Italic", false)
-        .b("Underline", false);
+    return sonaro::withFont(std::move(r), font, size, bold);
 }
 
 QByteArray timerRecord(const char *name, int period) {
@@ -37,23 +35,13 @@ QByteArray timerRecord(const char *name, int period) {
     return r;
 }
 
-ControlSpec spec(const char *cls, const char *name, int index, QByteArray record, Events events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.index = index;
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
-}
-
 // A caption of the Label array: white copy or black copy, text from a constant or the record.
 ControlSpec label(int index, const char *name, int l, int t, int w, int h,
                   std::function<void(RecordWriter &)> more, std::function<QString()> text = {},
                   std::function<QString()> help = {}) {
     RecordWriter r = textDefaults(place(name, index, l, t, w, h));
     if (more) more(r);
-    ControlSpec s = spec("Label", name, index, r, {{"Open", "Label_Open"}});
+    ControlSpec s = controlSpec("Label", name, index, r, {{"Open", "Label_Open"}});
     s.caption = std::move(text);
     s.helpTag = std::move(help);
     return s;
@@ -64,7 +52,7 @@ ControlSpec canvasSpec(const char *name, int l, int t, int w, int h,
                        std::function<void(RecordWriter &)> more = {}, Events ev = {}) {
     RecordWriter r = place(name, kNoIndex, l, t, w, h);
     if (more) more(r);
-    ControlSpec s = spec("Canvas", name, kNoIndex, r, std::move(ev));
+    ControlSpec s = controlSpec("Canvas", name, kNoIndex, r, std::move(ev));
     s.picture = std::move(pic);
     s.helpTag = std::move(help);
     return s;
@@ -90,11 +78,11 @@ ControlSpec statics(int i) {
         textDefaults(place("Statics", i, kStaticsLeft[i / 12][i % 12], black ? 68 : 150, black ? 15 : 14, 14),
                      "Times New Roman", 12, true);
     r.s("Text", QString::fromLatin1(kNoteNames[i % 12])).i("TextAlign", 1);
-    return spec("Statics", "Statics", i, r,
-                {{"MouseUp", "Statics_MouseUp"},
-                 {"MouseExit", "Statics_MouseExit"},
-                 {"MouseEnter", "Statics_MouseEnter"},
-                 {"MouseDown", "Statics_MouseDown"}});
+    return controlSpec("Statics", "Statics", i, r,
+                       {{"MouseUp", "Statics_MouseUp"},
+                        {"MouseExit", "Statics_MouseExit"},
+                        {"MouseEnter", "Statics_MouseEnter"},
+                        {"MouseDown", "Statics_MouseDown"}});
 }
 
 // Piano key i: white keys 16 pixels apart from 107, black keys 10 right of the white key below.
@@ -109,8 +97,8 @@ ControlSpec key(int i) {
         .c("BottomRightColor", 0)
         .i("BorderWidth", 1);
     r.b("TabStop", true);
-    return spec("can", "can", i, r,
-                {{"MouseDown", "can_MouseDown"}, {"MouseUp", "can_MouseUp"}, {"Open", "can_Open"}});
+    return controlSpec("can", "can", i, r,
+                       {{"MouseDown", "can_MouseDown"}, {"MouseUp", "can_MouseUp"}, {"Open", "can_Open"}});
 }
 
 ControlSpec durationRow(int index, int l, int t, std::function<QString()> text) {
@@ -144,7 +132,7 @@ ControlSpec popupSpec(const char *name, int l, int t, int w, int h, bool enabled
     RecordWriter r = textDefaults(place(name, kNoIndex, l, t, w, h));
     r.b("Enabled", enabled).b("AutoDeactivate", autoDeactivate).i("ListIndex", 0).s("InitialValue", "");
     if (inStrip) r.s("InitialParent", "Canvas7");
-    return spec("PopupMenu", name, kNoIndex, r, std::move(ev));
+    return controlSpec("PopupMenu", name, kNoIndex, r, std::move(ev));
 }
 
 ControlSpec slider(const char *name, int l, int t, int w, int mn, int mx, Events ev) {
@@ -155,13 +143,13 @@ ControlSpec slider(const char *name, int l, int t, int w, int mn, int mx, Events
         .i("LineStep", 1)
         .i("PageStep", 10)
         .b("LiveScroll", true);
-    return spec("Slider", name, kNoIndex, r, std::move(ev));
+    return controlSpec("Slider", name, kNoIndex, r, std::move(ev));
 }
 
 ControlSpec timerSpec(const char *name, int period, const char *handler) {
     Events ev;
     if (handler) ev.emplace_back("Action", handler);
-    return spec("Timer", name, kNoIndex, timerRecord(name, period), ev);
+    return controlSpec("Timer", name, kNoIndex, timerRecord(name, period), ev);
 }
 
 }  // namespace
@@ -218,10 +206,10 @@ std::vector<ControlSpec> mainWin::layoutPart0() {
     {
         RecordWriter r = textDefaults(place("GroupBox2", kNoIndex, 208, 186, 476, 29), "System");
         r.s("Caption", "").s("InitialParent", "Canvas7");
-        v.push_back(spec("GroupBox", "GroupBox2", kNoIndex, r));
+        v.push_back(controlSpec("GroupBox", "GroupBox2", kNoIndex, r));
     }
     {
-        ControlSpec s = spec(
+        ControlSpec s = controlSpec(
             "BevelButton", "PlayBtn", kNoIndex, bevel("PlayBtn", 657, 445, 29, 29, 6, true),
             {{"MouseDown", "PlayBtn_MouseDown"}, {"Open", "PlayBtn_Open"}, {"Action", "PlayBtn_Action"}});
         s.picture = &theStartBtn;
@@ -240,10 +228,10 @@ std::vector<ControlSpec> mainWin::layoutPart0() {
     for (int i = 0; i < 2; ++i) {
         RecordWriter r = textDefaults(place("targetBtn", i, i == 0 ? 16 : 80, 48, i == 0 ? 57 : 135, 20));
         r.b("Value", false);
-        ControlSpec s = spec("targetBtn", "targetBtn", i, r,
-                             {{"Open", "targetBtn_Open"},
-                              {"MouseDown", "targetBtn_MouseDown"},
-                              {"Action", "targetBtn_Action"}});
+        ControlSpec s = controlSpec("targetBtn", "targetBtn", i, r,
+                                    {{"Open", "targetBtn_Open"},
+                                     {"MouseDown", "targetBtn_MouseDown"},
+                                     {"Action", "targetBtn_Action"}});
         s.helpTag = i == 0 ? &mainWin::kAllowMod : &mainWin::kEnableBase;
         s.caption = i == 0 ? &tidbits::kMusic : &tidbits::kCellR;
         v.push_back(s);
@@ -251,14 +239,15 @@ std::vector<ControlSpec> mainWin::layoutPart0() {
     {
         RecordWriter r = textDefaults(place("helperBox", kNoIndex, 16, 429, 147, 16));
         r.b("Value", false).i("State", 0);
-        ControlSpec s = spec("CheckBox", "helperBox", kNoIndex, r,
-                             {{"MouseDown", "helperBox_MouseDown"}, {"Action", "helperBox_Action"}});
+        ControlSpec s = controlSpec("CheckBox", "helperBox", kNoIndex, r,
+                                    {{"MouseDown", "helperBox_MouseDown"}, {"Action", "helperBox_Action"}});
         s.caption = &mainWin::kDontUnder;
         v.push_back(s);
     }
     {
-        ControlSpec s = spec("BevelButton", "colorBtn", kNoIndex,
-                             bevel("colorBtn", 208, 444, 33, 18, 0, true), {{"Action", "colorBtn_Action"}});
+        ControlSpec s =
+            controlSpec("BevelButton", "colorBtn", kNoIndex, bevel("colorBtn", 208, 444, 33, 18, 0, true),
+                        {{"Action", "colorBtn_Action"}});
         s.picture = &safeClrs;
         s.helpTag = &mainWin::kClrTag;
         v.push_back(s);
@@ -266,7 +255,7 @@ std::vector<ControlSpec> mainWin::layoutPart0() {
     {
         RecordWriter r = textDefaults(place("debugBox", kNoIndex, 530, 451, 60, 16));
         r.b("LockBottom", true).b("Value", false).i("State", 0);
-        ControlSpec s = spec(
+        ControlSpec s = controlSpec(
             "CheckBox", "debugBox", kNoIndex, r,
             {{"MouseDown", "debugBox_MouseDown"}, {"Open", "debugBox_Open"}, {"Action", "debugBox_Action"}});
         s.helpTag = &mainWin::kDebugTag;
@@ -295,20 +284,22 @@ std::vector<ControlSpec> mainWin::layoutPart0() {
         if (score) r.b("LockLeft", true).b("LockTop", true).b("LockRight", true).b("LockBottom", true);
         return r;
     };
-    v.push_back(spec("EditField", "EditField1", kNoIndex, field("EditField1", 208, 241, 476, 201, true),
-                     {{"TextChange", "EditField1_TextChange"},
-                      {"GotFocus", "EditField1_GotFocus"},
-                      {"MouseDown", "EditField1_MouseDown"},
-                      {"SelChange", "EditField1_SelChange"},
-                      {"KeyDown", "EditField1_KeyDown"},
-                      {"Open", "EditField1_Open"}}));
+    v.push_back(controlSpec("EditField", "EditField1", kNoIndex,
+                            field("EditField1", 208, 241, 476, 201, true),
+                            {{"TextChange", "EditField1_TextChange"},
+                             {"GotFocus", "EditField1_GotFocus"},
+                             {"MouseDown", "EditField1_MouseDown"},
+                             {"SelChange", "EditField1_SelChange"},
+                             {"KeyDown", "EditField1_KeyDown"},
+                             {"Open", "EditField1_Open"}}));
     {
-        ControlSpec s = spec("EditField", "TitleFld", kNoIndex, field("TitleFld", 281, 218, 75, 20, false),
-                             {{"TextChange", "TitleFld_TextChange"},
-                              {"MouseDown", "TitleFld_MouseDown"},
-                              {"Open", "TitleFld_Open"},
-                              {"SelChange", "TitleFld_SelChange"},
-                              {"KeyDown", "TitleFld_KeyDown"}});
+        ControlSpec s =
+            controlSpec("EditField", "TitleFld", kNoIndex, field("TitleFld", 281, 218, 75, 20, false),
+                        {{"TextChange", "TitleFld_TextChange"},
+                         {"MouseDown", "TitleFld_MouseDown"},
+                         {"Open", "TitleFld_Open"},
+                         {"SelChange", "TitleFld_SelChange"},
+                         {"KeyDown", "TitleFld_KeyDown"}});
         s.helpTag = &mainWin::kItRefers;
         v.push_back(s);
     }
@@ -347,7 +338,7 @@ std::vector<ControlSpec> mainWin::layoutPart1() {
     {
         RecordWriter r =
             textDefaults(place("GroupBox1", kNoIndex, 18, 227, 185, 197), "smallSystem", 0, true);
-        ControlSpec s = spec("GroupBox", "GroupBox1", kNoIndex, r);
+        ControlSpec s = controlSpec("GroupBox", "GroupBox1", kNoIndex, r);
         s.caption = &mainWin::kTableDur;
         v.push_back(s);
     }
@@ -399,7 +390,7 @@ std::vector<ControlSpec> mainWin::layoutPart2() {
     {
         RecordWriter r = textDefaults(place("ResultFld", kNoIndex, 342, 441, 199, 16));
         r.b("LockBottom", true).c("TextColor", 0xFF0000).i("TextAlign", 1).s("Text", "Label:");
-        v.push_back(spec("StaticText", "ResultFld", kNoIndex, r));
+        v.push_back(controlSpec("StaticText", "ResultFld", kNoIndex, r));
     }
     v.push_back(timerSpec("TimerResult", 100, "TimerResult_Action"));
     v.push_back(toolButton(
@@ -423,7 +414,7 @@ std::vector<ControlSpec> mainWin::layoutPart2() {
     {
         RecordWriter r;
         r.s("Name", "thePlayer").i("Index", kNoIndex).i("Instrument", 1);
-        v.push_back(spec("mPlayer", "thePlayer", kNoIndex, r));
+        v.push_back(controlSpec("mPlayer", "thePlayer", kNoIndex, r));
     }
     v.push_back(canvasSpec("ringCanvas", 420, 54, 255, 24, {}, {}, {}, {{"Paint", "ringCanvas_Paint"}}));
     v.push_back(timerSpec("TimerBtnEnable", 100, "TimerBtnEnable_Action"));
@@ -456,10 +447,10 @@ std::vector<ControlSpec> mainWin::layoutPart3() {
             .i("CaptionAlign", 0)
             .i("CaptionDelta", 4);
         r.i("CaptionPlacement", 1).b("AcceptFocus", false).b("TabStop", true);
-        ControlSpec s = spec("BevelButton", "DebugMenu", kNoIndex, r,
-                             {{"Open", "DebugMenu_Open"},
-                              {"MouseDown", "DebugMenu_MouseDown"},
-                              {"Action", "DebugMenu_Action"}});
+        ControlSpec s = controlSpec("BevelButton", "DebugMenu", kNoIndex, r,
+                                    {{"Open", "DebugMenu_Open"},
+                                     {"MouseDown", "DebugMenu_MouseDown"},
+                                     {"Action", "DebugMenu_Action"}});
         s.caption = &mainWin::kNormal;
         v.push_back(s);
     }

@@ -495,6 +495,26 @@ void RadioButton::setOwnProperty(const QString &n, const PropValue &v) {
 
 // ---- BevelButton ----
 
+PushButton::PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
+    // Return means the default button only, not whichever button has the focus.
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
+}
+
+std::optional<PropType> PushButton::ownPropertyType(const QString &n) const {
+    if (n == QLatin1String("caption")) return PropType::String;
+    if (n == QLatin1String("default") || n == QLatin1String("cancel")) return PropType::Boolean;
+    return std::nullopt;
+}
+
+void PushButton::setOwnProperty(const QString &n, const PropValue &v) {
+    if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
+    if (const auto *b = std::get_if<bool>(&v)) {
+        if (n == QLatin1String("default")) setDefault(*b);
+        if (n == QLatin1String("cancel")) cancel = *b;
+    }
+}
+
 BevelButton::BevelButton(QWidget *parent) : ControlWidget<QPushButton>("BevelButton", parent) {
     setFocusPolicy(Qt::NoFocus);
     QObject::connect(this, &QPushButton::clicked, this, [this] {

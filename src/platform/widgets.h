@@ -275,6 +275,19 @@ class BevelButton : public ControlWidget<QPushButton> {
     QStringList rows_;
 };
 
+// A push button of a dialog: its caption, and whether Return (default) or Esc (cancel) means it.
+// A click raises Action.
+class PushButton : public ControlWidget<QPushButton> {
+  public:
+    explicit PushButton(QWidget *parent);
+    bool cancel = false;
+
+  protected:
+    bool hasText() const override { return true; }
+    std::optional<PropType> ownPropertyType(const QString &n) const override;
+    void setOwnProperty(const QString &n, const PropValue &v) override;
+};
+
 class GroupBox : public ControlWidget<QGroupBox> {
   public:
     explicit GroupBox(QWidget *parent);

@@ -16,7 +16,9 @@
 
 using shell::tutorialWin;
 using sonaro::ControlSpec;
+using sonaro::controlSpec;
 using sonaro::RecordWriter;
+using sonaro::withFont;
 
 namespace {
 
@@ -105,23 +107,6 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, int 
     return r;
 }
 
-RecordWriter withFont(RecordWriter r, const char *family) {
-    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", 0).b("Bold", false).b("Italic", false);
-    r.b("Underline", false);
-    return r;
-}
-
-ControlSpec spec(const char *cls, const char *name, int index, QByteArray record,
-                 std::vector<std::pair<const char *, const char *>> events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.index = index;
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
-}
-
 }  // namespace
 
 namespace shell {
@@ -203,25 +188,25 @@ std::vector<ControlSpec> tutorialWin::layoutSpecs() {
         r.b("Styled", true).b("Multiline", true).b("ReadOnly", true).b("Border", true);
         r.b("ScrollbarVertical", true).b("ScrollbarHorizontal", false).b("UseFocusRing", false);
         r.c("TextColor", 0x000000).c("BackColor", 0xFFFFFF).s("Text", QString());
-        v.push_back(spec("EditField", "EditField1", sonaro::kNoIndex, r));
+        v.push_back(controlSpec("EditField", "EditField1", sonaro::kNoIndex, r));
     }
     {
         RecordWriter r = withFont(place("Staticum", 0, 4, 6, 170, 20, 0, false), "System");
         r.i("TextAlign", 2).c("TextColor", 0x000000);
-        ControlSpec s = spec("Staticum", "Staticum", 0, r);
+        ControlSpec s = controlSpec("Staticum", "Staticum", 0, r);
         s.caption = &tutorialWin::kSelTopic;
         v.push_back(s);
     }
     {
         RecordWriter r = withFont(place("PopupMenu1", sonaro::kNoIndex, 174, 6, 179, 20, 1, false), "System");
         r.i("ListIndex", 0);
-        v.push_back(spec("PopupMenu", "PopupMenu1", sonaro::kNoIndex, r,
-                         {{"Open", "PopupMenu1_Open"}, {"Change", "PopupMenu1_Change"}}));
+        v.push_back(controlSpec("PopupMenu", "PopupMenu1", sonaro::kNoIndex, r,
+                                {{"Open", "PopupMenu1_Open"}, {"Change", "PopupMenu1_Change"}}));
     }
     {
         RecordWriter r = withFont(place("Staticum", 1, 361, 7, 334, 19, 2, false), "smallSystem");
         r.i("TextAlign", 0).c("TextColor", 0x000000);
-        ControlSpec s = spec("Staticum", "Staticum", 1, r);
+        ControlSpec s = controlSpec("Staticum", "Staticum", 1, r);
         s.caption = &tutorialWin::kTopicExpl;
         v.push_back(s);
     }

@@ -21,6 +21,7 @@
 #include "shell/aboutbox.h"
 
 using sonaro::ControlSpec;
+using sonaro::PushButton;
 using sonaro::RecordWriter;
 
 namespace {
@@ -59,25 +60,6 @@ class ProgressBar : public sonaro::ControlWidget<QProgressBar> {
         if (!i) return;
         if (n == QLatin1String("maximum")) setRange(0, *i);  // 0: a bar that keeps moving
         if (n == QLatin1String("value")) setValue(*i);
-    }
-};
-
-class PushButton : public sonaro::ControlWidget<QPushButton> {
-  public:
-    explicit PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton", parent) {
-        QObject::connect(this, &QPushButton::clicked, this, [this] { raise(QStringLiteral("Action")); });
-    }
-
-  protected:
-    bool hasText() const override { return true; }
-    std::optional<sonaro::PropType> ownPropertyType(const QString &n) const override {
-        if (n == QLatin1String("caption")) return sonaro::PropType::String;
-        if (n == QLatin1String("default") || n == QLatin1String("cancel")) return sonaro::PropType::Boolean;
-        return std::nullopt;
-    }
-    void setOwnProperty(const QString &n, const sonaro::PropValue &v) override {
-        if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
-        if (const auto *b = std::get_if<bool>(&v); b && n == QLatin1String("default")) setDefault(*b);
     }
 };
 
@@ -302,7 +284,6 @@ void updateWin::CreateControls() {
     h.insert(QStringLiteral("Timer1_Action"), C::Plain([this](C &) { Timer1_Action(); }));
     const auto extra = [](const char *cls, QWidget *content) -> std::unique_ptr<sonaro::Control> {
         if (std::strcmp(cls, "ProgressBar") == 0) return std::make_unique<ProgressBar>(content);
-        if (std::strcmp(cls, "PushButton") == 0) return std::make_unique<PushButton>(content);
         return nullptr;
     };
     sonaro::buildControls(*this, layoutSpecs(), h, extra);
