@@ -187,6 +187,7 @@ void EditField::setSelTextColor(Rgb c) {
 
 void EditField::setLongText(bool on) {
     longText_ = on;
+    keepUnshaped();
     if (on) keepLayouts(0, document()->characterCount());
     applyMode();
 }
@@ -253,6 +254,26 @@ void EditField::setOwnProperty(const QString &n, const PropValue &v) {
 }
 
 void EditField::fontChanged(const QFont &f) {
+    document()->setDefaultFont(f);
+    keepUnshaped();
+}
+
+void EditField::changeEvent(QEvent *e) {
+    // The field hands every change of its font to its text as it stands.
+    ControlWidget<QTextEdit>::changeEvent(e);
+    if (e->type() == QEvent::FontChange) keepUnshaped();
+}
+
+// Shaping a long paragraph (kerning pairs, ligatures) is most of the cost of laying it out again,
+// and text without blanks in a Latin font looks the same without it: each glyph is taken as the
+// font maps it. Scripts that need shaping are still shaped.
+void EditField::keepUnshaped() {
+    QFont f = document()->defaultFont();
+    const auto strategy = QFont::StyleStrategy(longText_ ? f.styleStrategy() | QFont::PreferNoShaping
+                                                         : f.styleStrategy() & ~QFont::PreferNoShaping);
+    if (f.styleStrategy() == strategy && f.kerning() == !longText_) return;
+    f.setStyleStrategy(strategy);
+    f.setKerning(!longText_);
     document()->setDefaultFont(f);
 }
 
