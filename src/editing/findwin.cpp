@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringMatcher>
 #include <QTextCursor>
+#include <vector>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
@@ -304,16 +306,28 @@ void FindWin::ChangeAllBtn_Action() {
     const QString f = findFld_->text();
     if (f.isEmpty()) return;  // an empty text would "occur" between every two characters
     sonaro::EditField *score = w_.EditField1();
-    QString s = score->text();
-    const qsizetype n = s.count(f, Qt::CaseInsensitive);
+    const QString s = score->text();
+    // One pass finds the occurrences, left to right without overlap, for the count and the text.
+    const QStringMatcher matcher(f, Qt::CaseInsensitive);
+    std::vector<qsizetype> at;
+    for (qsizetype i = matcher.indexIn(s); i >= 0; i = matcher.indexIn(s, i + f.size())) at.push_back(i);
+    const auto n = static_cast<qsizetype>(at.size());
     if (n == 0) {
         result_->setText(kNotFound());
         beep()();
         return;
     }
     result_->setText(QString::number(n) + (n == 1 ? kChanged() : kMultiChanged()));
-    s.replace(f, changeFld_->text(), Qt::CaseInsensitive);
-    score->setText(s);
+    const QString r = changeFld_->text();
+    QString replaced;
+    replaced.reserve(s.size() + n * (r.size() - f.size()));
+    qsizetype from = 0;
+    for (qsizetype i : at) {
+        replaced.append(QStringView(s).sliced(from, i - from)).append(r);
+        from = i + f.size();
+    }
+    replaced.append(QStringView(s).sliced(from));
+    score->setText(replaced);
     w_.textColoring();
     markChanged();
     w_.setNoteBarResult();

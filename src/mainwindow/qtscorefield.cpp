@@ -251,15 +251,16 @@ void QtScoreField::blackenWrittenColours() {
 void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
     // Later runs win, as when painting one colour over another; the text beneath is black.
     blackenWrittenColours();
-    const QString t = plain(f_);
-    noteWide(t);
+    const bool wideText = wide();
     std::vector<int> units;  // character -> UTF-16 position, when they differ
-    if (*wide_) {
+    if (wideText) {
+        const QString t = plain(f_);
         for (int u = 0; u < t.size(); u += unitsOfCharAt(t, u)) units.push_back(u);
         units.push_back(static_cast<int>(t.size()));
     }
-    const int chars = *wide_ ? static_cast<int>(units.size()) - 1 : static_cast<int>(t.size());
-    auto at = [&](int c) { return *wide_ ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
+    const int chars =
+        wideText ? static_cast<int>(units.size()) - 1 : f_->document()->characterCount() - 1;
+    auto at = [&](int c) { return wideText ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
 
     std::vector<ScoreColours::Run> placed;
     placed.reserve(runs.size());
