@@ -15,6 +15,9 @@
 #include "documents/songdocument.h"
 #include "editing/tagstrip.h"
 #include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
+#include "platform/keys.h"
+#include "platform/modetimer.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -106,7 +109,7 @@ FindWin::FindWin(mainWin &w) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
     const int wide = it ? 82 : 0;
     setFixedSize(420 + wide, 182);
 
-    label(this, kToEnter(), 11, 5, 404, 16, Qt::AlignLeft)->setFont(QFont(font().family(), 10));
+    label(this, kToEnter(), 11, 5, 404, 16, Qt::AlignLeft)->setFont(sonaro::fonts::smallSystemFont());
     const int fieldLeft = it ? 113 : 98, fieldWidth = it ? 375 : 312;
     label(this, kFfind(), fieldLeft - 156, 31, 156, 16, Qt::AlignRight);
     findFld_ = new FindField(this);
@@ -217,8 +220,14 @@ void FindWin::PopupMenu1_Change(int i) {
     (i == 0 ? findFld_ : changeFld_)->insert(QLatin1Char('i') + tag + QLatin1Char('i'));
 }
 
-void FindWin::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
+bool FindWin::event(QEvent *e) {
+    if (e->type() == QEvent::WindowActivate) Event_Activate();
+    return QWidget::event(e);
+}
+
+void FindWin::Event_Activate() {
+    // Tab reaches the buttons and pop-ups only while the desktop moves the focus through every control.
+    sonaro::fullKeyboard::setControls(*this, sonaro::fullKeyboard::getMode());
     findFld_->selectAll();
     findFld_->setFocus();
 }
@@ -342,7 +351,9 @@ void FindWin::closeEvent(QCloseEvent *e) {
     // A close only hides the window: its texts and search start wait for the next Edit > Find.
     e->ignore();
     hide();
-    if (mainWin::exists()) w_.EditField1()->setFocus();
+    // The score takes the focus back and is redrawn once this window is gone from the screen.
+    if (mainWin::exists())
+        if (sonaro::ModeTimer *t = w_.timer("TimerForceRefr")) t->setMode(1);
 }
 
 FindCommands::FindCommands(mainWin &w, HandlerRegistry &r) : w_(w) {

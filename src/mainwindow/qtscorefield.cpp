@@ -258,8 +258,7 @@ void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
         for (int u = 0; u < t.size(); u += unitsOfCharAt(t, u)) units.push_back(u);
         units.push_back(static_cast<int>(t.size()));
     }
-    const int chars =
-        wideText ? static_cast<int>(units.size()) - 1 : f_->document()->characterCount() - 1;
+    const int chars = wideText ? static_cast<int>(units.size()) - 1 : f_->document()->characterCount() - 1;
     auto at = [&](int c) { return wideText ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
 
     std::vector<ScoreColours::Run> placed;
