@@ -161,7 +161,7 @@ class EditField : public ControlWidget<QTextEdit> {
   private:
     void applyMode();
     void keepLayouts(int from, int to);
-    void keepUnshaped();
+    void setDocumentFont(QFont f);
     void selectionMoved();
     void contentChanged();
     bool multiline_ = false, scrollV_ = true, border_ = true, longText_ = false;
