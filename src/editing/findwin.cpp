@@ -123,6 +123,7 @@ FindWin::FindWin(mainWin &w) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
     pops_[1] = new sonaro::PopupMenu(this);
     for (int i = 0; i < 2; ++i) {
         pops_[i]->setGeometry(11, i == 0 ? 52 : 111, it ? 96 : 84, 19);
+        pops_[i]->setTextFont(QStringLiteral("smallSystem"));
         TagStrip::fillInstruments(*pops_[i]);
         pops_[i]->insertItem(0, kSsel());
         pops_[i]->setListIndex(0);
