@@ -32,8 +32,10 @@ void placeUnmeasured(QTextDocument *doc, Place place) {
 }  // namespace
 
 ScoreColours::ScoreColours(sonaro::EditField *field) : QObject(field), f_(field) {
-    connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
-    connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
+    // A scroll bar moves while the document is emptied for a new text, its cursors set aside:
+    // the runs are shown anew later, at the latest just before the field paints.
+    connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleSoon(); });
+    connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleSoon(); });
     connect(f_->document(), &QTextDocument::contentsChange, this,
             [this](int from, int removed, int added) { follow(from, removed, added); });
     connect(f_->document(), &QTextDocument::contentsChanged, this, [this] { showVisibleSoon(); });
@@ -66,16 +68,22 @@ void ScoreColours::follow(int from, int removed, int added) {
 bool ScoreColours::eventFilter(QObject *watched, QEvent *event) {
     // Compared by address only: while the field is being taken down it is no field any more.
     if (watched == viewport_ && event->type() == QEvent::Resize) showVisibleSoon();
+    if (watched == viewport_ && event->type() == QEvent::Paint && pending_) {
+        pending_ = false;
+        showVisible();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void ScoreColours::showVisibleSoon() {
-    // After an edit the layout settles first; one look at the view then is enough.
+    // After an edit the layout settles first; one look at the view then is enough. No cursor is
+    // made or dropped here: this runs inside changes of the document.
     if (pending_) return;
     pending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (!pending_) return;  // shown as the field painted
             pending_ = false;
             showVisible();
         },

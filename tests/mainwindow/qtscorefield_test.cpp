@@ -201,4 +201,24 @@ TEST_F(ScoreFieldColours, LongScoreShowsTheRunsInViewWhereverItIsScrolledOrSized
     EXPECT_EQ(colourAt(static_cast<int>(score.size()) - 3), 0x1E00FDu);
 }
 
+// Setting a new text on a scored, scrolled field moves its scroll bar while the document is still
+// being emptied: the colours must not touch the document's cursors then (they were freed under it,
+// and the next new text wrote into freed memory).
+TEST_F(ScoreFieldColours, NewTextOverAScrolledColouredScoreIsSafe) {
+    QString score;
+    for (int i = 0; i < 2000; ++i) score += i % 2 ? QStringLiteral("v+10v4C,") : QStringLiteral("i41i4D,");
+    for (int round = 0; round < 4; ++round) {
+        colour(score);
+        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        edit.setPlainText(QString());
+        QApplication::processEvents();
+        edit.setPlainText(score);
+        edit.setPlainText(QStringLiteral("C,D"));
+        QApplication::processEvents();
+    }
+    colour(score);
+    expectViewColoured(edit, runs);
+}
+
 }  // namespace
