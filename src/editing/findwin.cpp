@@ -7,12 +7,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringMatcher>
 #include <QTextCursor>
+#include <vector>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "editing/tagstrip.h"
 #include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
+#include "platform/keys.h"
+#include "platform/modetimer.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -104,7 +109,7 @@ FindWin::FindWin(mainWin &w) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
     const int wide = it ? 82 : 0;
     setFixedSize(420 + wide, 182);
 
-    label(this, kToEnter(), 11, 5, 404, 16, Qt::AlignLeft)->setFont(QFont(font().family(), 10));
+    label(this, kToEnter(), 11, 5, 404, 16, Qt::AlignLeft)->setFont(sonaro::fonts::smallSystemFont());
     const int fieldLeft = it ? 113 : 98, fieldWidth = it ? 375 : 312;
     label(this, kFfind(), fieldLeft - 156, 31, 156, 16, Qt::AlignRight);
     findFld_ = new FindField(this);
@@ -118,6 +123,7 @@ FindWin::FindWin(mainWin &w) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
     pops_[1] = new sonaro::PopupMenu(this);
     for (int i = 0; i < 2; ++i) {
         pops_[i]->setGeometry(11, i == 0 ? 52 : 111, it ? 96 : 84, 19);
+        pops_[i]->setTextFont(QStringLiteral("smallSystem"));
         TagStrip::fillInstruments(*pops_[i]);
         pops_[i]->insertItem(0, kSsel());
         pops_[i]->setListIndex(0);
@@ -215,8 +221,14 @@ void FindWin::PopupMenu1_Change(int i) {
     (i == 0 ? findFld_ : changeFld_)->insert(QLatin1Char('i') + tag + QLatin1Char('i'));
 }
 
-void FindWin::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
+bool FindWin::event(QEvent *e) {
+    if (e->type() == QEvent::WindowActivate) Event_Activate();
+    return QWidget::event(e);
+}
+
+void FindWin::Event_Activate() {
+    // Tab reaches the buttons and pop-ups only while the desktop moves the focus through every control.
+    sonaro::fullKeyboard::setControls(*this, sonaro::fullKeyboard::getMode());
     findFld_->selectAll();
     findFld_->setFocus();
 }
@@ -304,16 +316,28 @@ void FindWin::ChangeAllBtn_Action() {
     const QString f = findFld_->text();
     if (f.isEmpty()) return;  // an empty text would "occur" between every two characters
     sonaro::EditField *score = w_.EditField1();
-    QString s = score->text();
-    const qsizetype n = s.count(f, Qt::CaseInsensitive);
+    const QString s = score->text();
+    // One pass finds the occurrences, left to right without overlap, for the count and the text.
+    const QStringMatcher matcher(f, Qt::CaseInsensitive);
+    std::vector<qsizetype> at;
+    for (qsizetype i = matcher.indexIn(s); i >= 0; i = matcher.indexIn(s, i + f.size())) at.push_back(i);
+    const auto n = static_cast<qsizetype>(at.size());
     if (n == 0) {
         result_->setText(kNotFound());
         beep()();
         return;
     }
     result_->setText(QString::number(n) + (n == 1 ? kChanged() : kMultiChanged()));
-    s.replace(f, changeFld_->text(), Qt::CaseInsensitive);
-    score->setText(s);
+    const QString r = changeFld_->text();
+    QString replaced;
+    replaced.reserve(s.size() + n * (r.size() - f.size()));
+    qsizetype from = 0;
+    for (qsizetype i : at) {
+        replaced.append(QStringView(s).sliced(from, i - from)).append(r);
+        from = i + f.size();
+    }
+    replaced.append(QStringView(s).sliced(from));
+    score->setText(replaced);
     w_.textColoring();
     markChanged();
     w_.setNoteBarResult();
@@ -328,7 +352,9 @@ void FindWin::closeEvent(QCloseEvent *e) {
     // A close only hides the window: its texts and search start wait for the next Edit > Find.
     e->ignore();
     hide();
-    if (mainWin::exists()) w_.EditField1()->setFocus();
+    // The score takes the focus back and is redrawn once this window is gone from the screen.
+    if (mainWin::exists())
+        if (sonaro::ModeTimer *t = w_.timer("TimerForceRefr")) t->setMode(1);
 }
 
 FindCommands::FindCommands(mainWin &w, HandlerRegistry &r) : w_(w) {

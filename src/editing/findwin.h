@@ -89,7 +89,7 @@ class FindWin : public QWidget {
   protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
   private:
     explicit FindWin(mainWin &w);
@@ -97,6 +97,7 @@ class FindWin : public QWidget {
     void findFld_TextChange();
     void PopupMenu1_Change(int i);
     void Event_Open();
+    void Event_Activate();
     bool findTextUsable() const { return !findFld_->text().isEmpty(); }
     void markChanged();
 

@@ -14,6 +14,7 @@
 
 #include "app/tidbits.h"
 #include "mainwindow/mainwin.h"
+#include "platform/fonts.h"
 #include "platform/keys.h"
 
 namespace {
@@ -116,9 +117,7 @@ gotoWin::gotoWin(mainWin &w) : QDialog(&w, Qt::Sheet | Qt::CustomizeWindowHint |
 
     totals_ = label(this, 8, 12, 275, 20, Qt::AlignHCenter);
     chords_ = label(this, 8, 27, 275, 20, Qt::AlignHCenter);
-    QFont small = chords_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    chords_->setFont(small);
+    chords_->setFont(sonaro::fonts::smallSystemFont());
     chords_->setText(kComputed());
     chords_->hide();
     prompt_ = label(this, 9, 59, 121, 20, Qt::AlignRight);

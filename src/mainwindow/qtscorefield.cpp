@@ -32,31 +32,58 @@ void placeUnmeasured(QTextDocument *doc, Place place) {
 }  // namespace
 
 ScoreColours::ScoreColours(sonaro::EditField *field) : QObject(field), f_(field) {
-    connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
-    connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisible(); });
+    // A scroll bar moves while the document is emptied for a new text, its cursors set aside:
+    // the runs are shown anew later, at the latest just before the field paints.
+    connect(f_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleSoon(); });
+    connect(f_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleSoon(); });
+    connect(f_->document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { follow(from, removed, added); });
     connect(f_->document(), &QTextDocument::contentsChanged, this, [this] { showVisibleSoon(); });
     viewport_ = f_->viewport();
     viewport_->installEventFilter(this);
 }
 
-void ScoreColours::set(QList<QTextEdit::ExtraSelection> runs) {
+void ScoreColours::set(std::vector<Run> runs, QList<QTextCharFormat> formats) {
     runs_ = std::move(runs);
+    formats_ = std::move(formats);
     showVisible();
+}
+
+// Text taken out takes the colour with it; text put in inside a run takes the run's colour, and
+// text put in at either edge of a run stays outside it: what is typed right after a tag is no tag.
+// A change of format alone reads as an edit of its stretch: the program makes one only over text
+// it replaces at once, or just before colouring the score anew.
+void ScoreColours::follow(int from, int removed, int added) {
+    if (runs_.empty()) return;
+    const auto removing = [&](int p) { return p >= from + removed ? p - removed : std::min(p, from); };
+    for (Run &r : runs_) {
+        r.start = removing(r.start);
+        r.end = removing(r.end);
+        if (r.start >= from) r.start += added;
+        if (r.end > from) r.end += added;
+    }
+    std::erase_if(runs_, [](const Run &r) { return r.end <= r.start; });
 }
 
 bool ScoreColours::eventFilter(QObject *watched, QEvent *event) {
     // Compared by address only: while the field is being taken down it is no field any more.
     if (watched == viewport_ && event->type() == QEvent::Resize) showVisibleSoon();
+    if (watched == viewport_ && event->type() == QEvent::Paint && pending_) {
+        pending_ = false;
+        showVisible();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void ScoreColours::showVisibleSoon() {
-    // After an edit the layout settles first; one look at the view then is enough.
+    // After an edit the layout settles first; one look at the view then is enough. No cursor is
+    // made or dropped here: this runs inside changes of the document.
     if (pending_) return;
     pending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (!pending_) return;  // shown as the field painted
             pending_ = false;
             showVisible();
         },
@@ -68,8 +95,18 @@ void ScoreColours::showVisible() {
     const int first = f_->cursorForPosition(view.topLeft()).position();
     const int last = f_->cursorForPosition(view.bottomRight()).position();
     QList<QTextEdit::ExtraSelection> shown;
-    for (const QTextEdit::ExtraSelection &sel : runs_)
-        if (sel.cursor.selectionEnd() > first && sel.cursor.selectionStart() <= last) shown.append(sel);
+    QTextDocument *doc = f_->document();
+    placeUnmeasured(doc, [&] {
+        for (const Run &r : runs_) {
+            if (r.end <= first || r.start > last) continue;
+            QTextEdit::ExtraSelection sel;
+            sel.cursor = QTextCursor(doc);
+            sel.cursor.setPosition(r.start);
+            sel.cursor.setPosition(r.end, QTextCursor::KeepAnchor);
+            sel.format = formats_[r.format];
+            shown.append(sel);
+        }
+    });
     f_->setExtraSelections(shown);
 }
 
@@ -78,6 +115,12 @@ QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new S
     // anywhere already; saying so spares the search for a word boundary, which held the window for
     // minutes over a pasted megabyte.
     field->setLongText(true);
+    changes_ = QObject::connect(field->document(), &QTextDocument::contentsChange, field,
+                                [this](int, int, int) { wide_.reset(); });
+}
+
+QtScoreField::~QtScoreField() {
+    QObject::disconnect(changes_);
 }
 
 // How many UTF-16 units the character at unit u takes: two for a surrogate pair, one for anything
@@ -86,7 +129,17 @@ static int unitsOfCharAt(const QString &t, qsizetype u) {
     return t[u].isHighSurrogate() && u + 1 < t.size() && t[u + 1].isLowSurrogate() ? 2 : 1;
 }
 
+bool QtScoreField::wide() const {
+    if (!wide_) noteWide(plain(f_));
+    return *wide_;
+}
+
+void QtScoreField::noteWide(const QString &t) const {
+    wide_ = std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.isHighSurrogate(); });
+}
+
 int QtScoreField::toUnits(int chars) const {
+    if (!wide()) return std::clamp(chars, 0, f_->document()->characterCount() - 1);
     const QString t = plain(f_);
     int units = 0;
     for (int c = 0; c < chars && units < t.size(); ++c) units += unitsOfCharAt(t, units);
@@ -94,6 +147,7 @@ int QtScoreField::toUnits(int chars) const {
 }
 
 int QtScoreField::toChars(int units) const {
+    if (!wide()) return std::clamp(units, 0, f_->document()->characterCount() - 1);
     const QString t = plain(f_);
     int chars = 0;
     for (int u = 0; u < units && u < t.size(); ++chars) u += unitsOfCharAt(t, u);
@@ -101,7 +155,9 @@ int QtScoreField::toChars(int units) const {
 }
 
 std::u32string QtScoreField::text() const {
-    return plain(f_).toStdU32String();
+    const QString t = plain(f_);
+    noteWide(t);
+    return t.toStdU32String();
 }
 
 void QtScoreField::setText(const std::u32string &t) {
@@ -203,37 +259,32 @@ void QtScoreField::blackenWrittenColours() {
 void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
     // Later runs win, as when painting one colour over another; the text beneath is black.
     blackenWrittenColours();
-    const QString t = plain(f_);
+    const bool wideText = wide();
     std::vector<int> units;  // character -> UTF-16 position, when they differ
-    const bool wide = std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.isHighSurrogate(); });
-    if (wide) {
+    if (wideText) {
+        const QString t = plain(f_);
         for (int u = 0; u < t.size(); u += unitsOfCharAt(t, u)) units.push_back(u);
         units.push_back(static_cast<int>(t.size()));
     }
-    const int chars = wide ? static_cast<int>(units.size()) - 1 : static_cast<int>(t.size());
-    auto at = [&](int c) { return wide ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
+    const int chars = wideText ? static_cast<int>(units.size()) - 1 : f_->document()->characterCount() - 1;
+    auto at = [&](int c) { return wideText ? units[std::clamp(c, 0, chars)] : std::clamp(c, 0, chars); };
 
-    QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(static_cast<qsizetype>(runs.size()));
-    QHash<uint32_t, QTextCharFormat> formats;  // a handful of colours, shared by every run
-    QTextDocument *doc = f_->document();
-    placeUnmeasured(doc, [&] {
-        for (const ColorRun &r : runs) {
-            if (r.length <= 0) continue;
-            QTextEdit::ExtraSelection sel;
-            sel.cursor = QTextCursor(doc);
-            sel.cursor.setPosition(at(r.start));
-            sel.cursor.setPosition(at(r.start + r.length), QTextCursor::KeepAnchor);
-            auto f = formats.find(r.rgb);
-            if (f == formats.end()) {
-                f = formats.insert(r.rgb, QTextCharFormat());
-                f->setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
-            }
-            sel.format = *f;
-            selections.append(sel);
+    std::vector<ScoreColours::Run> placed;
+    placed.reserve(runs.size());
+    QList<QTextCharFormat> formats;  // a handful of colours, shared by every run
+    QHash<uint32_t, int> formatOf;
+    for (const ColorRun &r : runs) {
+        if (r.length <= 0) continue;
+        auto f = formatOf.find(r.rgb);
+        if (f == formatOf.end()) {
+            f = formatOf.insert(r.rgb, static_cast<int>(formats.size()));
+            QTextCharFormat format;
+            format.setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
+            formats.append(format);
         }
-    });
-    colours_->set(std::move(selections));
+        placed.push_back({at(r.start), at(r.start + r.length), *f});
+    }
+    colours_->set(std::move(placed), std::move(formats));
 }
 
 void QtScoreField::setFocus() {

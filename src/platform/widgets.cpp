@@ -186,7 +186,9 @@ void EditField::setSelTextColor(Rgb c) {
 }
 
 void EditField::setLongText(bool on) {
+    const bool was = longText_;
     longText_ = on;
+    if (on != was) setDocumentFont(font());
     if (on) keepLayouts(0, document()->characterCount());
     applyMode();
 }
@@ -253,7 +255,30 @@ void EditField::setOwnProperty(const QString &n, const PropValue &v) {
 }
 
 void EditField::fontChanged(const QFont &f) {
-    document()->setDefaultFont(f);
+    setDocumentFont(f);
+}
+
+void EditField::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::ApplicationFontChange) {
+        // What the text edit does with a new font, with the rule of long text applied first: the
+        // text is laid out again once, not once for each.
+        QAbstractScrollArea::changeEvent(e);
+        setDocumentFont(font());
+        return;
+    }
+    ControlWidget<QTextEdit>::changeEvent(e);
+}
+
+// Shaping a long paragraph (kerning pairs, ligatures) is most of the cost of laying it out again,
+// and text without blanks in a Latin font looks the same without it: each glyph is taken as the
+// font maps it. Scripts that need shaping are still shaped. A font the text already has costs no
+// new layout.
+void EditField::setDocumentFont(QFont f) {
+    if (longText_) {
+        f.setKerning(false);
+        f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    }
+    if (document()->defaultFont() != f) document()->setDefaultFont(f);
 }
 
 bool EditField::event(QEvent *e) {

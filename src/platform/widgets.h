@@ -124,7 +124,8 @@ class EditField : public ControlWidget<QTextEdit> {
     // has stays shown, and its paragraphs keep their layout. Each saves laying the whole text out
     // again: the line breaker's search for a word boundary grows with the square of a word's
     // length, a scroll bar that comes and goes changes the width that the text is laid out in, and
-    // a paragraph without its layout is shaped anew for every move of the caret.
+    // a paragraph without its layout is shaped anew for every move of the caret. Its font is used
+    // without kerning and shaping (where the script allows), which halves laying out a long score.
     void setLongText(bool on);
 
     // Text that comes in by other ways than a key (a paste, a drop, the middle button, the input
@@ -145,6 +146,7 @@ class EditField : public ControlWidget<QTextEdit> {
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void fontChanged(const QFont &f) override;
+    void changeEvent(QEvent *e) override;
     // Command keys go to the menus first: the field does not claim them for its own editing, so
     // Edit > Select All, Copy, Paste and the rest run their commands, enabled as the menus say.
     bool event(QEvent *e) override;
@@ -159,6 +161,7 @@ class EditField : public ControlWidget<QTextEdit> {
   private:
     void applyMode();
     void keepLayouts(int from, int to);
+    void setDocumentFont(QFont f);
     void selectionMoved();
     void contentChanged();
     bool multiline_ = false, scrollV_ = true, border_ = true, longText_ = false;

@@ -10,6 +10,7 @@
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
 #include "shell/menuwiring.h"
+#include "platform/keys.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -93,8 +94,11 @@ TEST_F(FindWinTest, ReturnInEitherFieldRunsNextAndEscHides) {
         EXPECT_EQ(field->text(), field == f->findFld() ? QStringLiteral("D") : QString());
     }
     ASSERT_TRUE(f->isVisible());
+    w->timer("TimerForceRefr")->setMode(0);
     QTest::keyClick(f->Changefld(), Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
+    // The score gets the focus back and is redrawn, once.
+    EXPECT_EQ(w->timer("TimerForceRefr")->mode(), 1);
     EXPECT_EQ(FindWin::existing(), f);  // hidden, not closed: the texts wait for the next Find
     EXPECT_EQ(f->findFld()->text(), QStringLiteral("D"));
 }
@@ -195,6 +199,31 @@ TEST_F(FindWinTest, ThePopUpPutsAnInstrumentTagIntoItsField) {
     EXPECT_EQ(f->Changefld()->text(), QStringLiteral("i16385i"));
     EXPECT_EQ(pop->listIndex(), 0);
     EXPECT_EQ(f->findFld()->text(), QString());
+}
+
+// Each activation selects the find text for typing over it, and lets Tab reach the buttons and
+// pop-ups exactly while the desktop gives full keyboard access.
+TEST_F(FindWinTest, ActivationSelectsTheFindTextAndFollowsFullKeyboardAccess) {
+    f->findFld()->setText(QStringLiteral("4C"));
+    w->show();
+    for (bool full : {false, true, false}) {
+        SCOPED_TRACE(full ? "full keyboard access" : "text fields only");
+        sonaro::fullKeyboard::setSource([full] { return std::optional<bool>(full); });
+        f->findFld()->deselect();
+        f->showFind();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_EQ(f->findFld()->selectedText(), QStringLiteral("4C"));
+        EXPECT_TRUE(f->findFld()->hasFocus());
+        const Qt::FocusPolicy tabbed = full ? Qt::StrongFocus : Qt::ClickFocus;
+        EXPECT_EQ(f->ChangeAllBtn()->focusPolicy(), tabbed);
+        EXPECT_EQ(f->FindBtn()->focusPolicy(), tabbed);
+        EXPECT_EQ(f->PopupMenu1(0)->focusPolicy(), tabbed);
+        EXPECT_EQ(f->Changefld()->focusPolicy(), Qt::StrongFocus);
+        f->closeRequest();
+        w->activateWindow();  // as the window hides, the main window is the active one again
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    sonaro::fullKeyboard::setSource({});
 }
 
 TEST_F(FindWinTest, FindNextWorksWhileTheWindowIsHidden) {

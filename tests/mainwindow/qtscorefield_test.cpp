@@ -115,6 +115,40 @@ TEST_F(ScoreFieldColours, ColoursFollowTheTextAsItIsEdited) {
     EXPECT_EQ(colourAt(11), 0x000000u);
 }
 
+// A note written right after a coloured tag, or right before one, is no part of the tag.
+TEST_F(ScoreFieldColours, TextPutInAtTheEdgeOfATagStaysBlack) {
+    struct Case {
+        const char *name;
+        int at;       // where the note goes
+        int tagFrom;  // where the tag starts afterwards
+    } cases[] = {{"after the tag", 7, 2}, {"before the tag", 2, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        colour(QStringLiteral("C,v+10vD,i41iE"));
+        edit.setSelStart(c.at);
+        edit.setSelText(QStringLiteral("4A,"));
+        QApplication::processEvents();
+        for (int pos = c.at; pos < c.at + 3; ++pos) EXPECT_EQ(colourAt(pos), 0x000000u) << pos;
+        for (int pos = c.tagFrom; pos < c.tagFrom + 5; ++pos) EXPECT_EQ(colourAt(pos), 0xFF2828u) << pos;
+    }
+}
+
+// Laying out a long score again is mostly shaping its glyphs, which a score does without; the
+// field keeps to that through every change of its font.
+TEST_F(ScoreFieldColours, ScoreIsLaidOutUnshapedWhateverItsFont) {
+    const auto unshaped = [&] {
+        const QFont f = edit.document()->defaultFont();
+        return (f.styleStrategy() & QFont::PreferNoShaping) && !f.kerning();
+    };
+    EXPECT_TRUE(unshaped());
+    edit.setTextSize(18);
+    EXPECT_TRUE(unshaped());
+    edit.setFont(QFont(QStringLiteral("Sans"), 9));
+    EXPECT_TRUE(unshaped());
+    edit.setLongText(false);  // a field of ordinary text is shaped as ever
+    EXPECT_FALSE(unshaped());
+}
+
 // Every run that reaches into the view is shown with its colour, and far fewer than all are.
 void expectViewColoured(const sonaro::EditField &edit, const std::vector<ColorRun> &runs) {
     const QRect view = edit.viewport()->rect();
@@ -165,6 +199,26 @@ TEST_F(ScoreFieldColours, LongScoreShowsTheRunsInViewWhereverItIsScrolledOrSized
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     EXPECT_EQ(colourAt(static_cast<int>(score.size()) - 3), 0x1E00FDu);
+}
+
+// Setting a new text on a scored, scrolled field moves its scroll bar while the document is still
+// being emptied: the colours must not touch the document's cursors then (they were freed under it,
+// and the next new text wrote into freed memory).
+TEST_F(ScoreFieldColours, NewTextOverAScrolledColouredScoreIsSafe) {
+    QString score;
+    for (int i = 0; i < 2000; ++i) score += i % 2 ? QStringLiteral("v+10v4C,") : QStringLiteral("i41i4D,");
+    for (int round = 0; round < 4; ++round) {
+        colour(score);
+        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        edit.setPlainText(QString());
+        QApplication::processEvents();
+        edit.setPlainText(score);
+        edit.setPlainText(QStringLiteral("C,D"));
+        QApplication::processEvents();
+    }
+    colour(score);
+    expectViewColoured(edit, runs);
 }
 
 }  // namespace
