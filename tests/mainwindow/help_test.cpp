@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ class HelpPageTest : public ::testing::Test {
     QTemporaryDir runtime;
     QByteArray oldRuntime;
     HelpUrlCatcher catcher;
+    sonaro::ScopedScriptedDialogs dialogs;
 };
 
 TEST_F(HelpPageTest, FirstRequestWritesThePageOnceAndOpensIt) {
@@ -130,6 +132,32 @@ TEST_F(HelpPageTest, AFolderOrPageThatCannotBeOursStopsCleanly) {
     EXPECT_FALSE(App::showHelp());
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());  // no leftovers
     EXPECT_TRUE(catcher.urls.isEmpty());
+    // Each refusal is said, naming the folder.
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    for (const auto &m : dialogs->messages) {
+        EXPECT_EQ(m.message, "The help page could not be shown.");
+        EXPECT_TRUE(m.explanation.endsWith(folder())) << m.explanation.toStdString();
+    }
+}
+
+// With nothing on the desktop to show a web page, the request is not taken for done.
+TEST_F(HelpPageTest, WithNoBrowserTheUserIsTold) {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH"), oldDesktop = qgetenv("XDG_CURRENT_DESKTOP"),
+                     oldSession = qgetenv("DESKTOP_SESSION");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("DESKTOP_SESSION");
+    const bool shown = App::showHelp();
+    qputenv("PATH", oldPath);
+    qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+    qputenv("DESKTOP_SESSION", oldSession);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(QFileInfo(page()).isFile()) << "the page is written all the same";
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, "The help page could not be shown.");
+    EXPECT_TRUE(dialogs->messages[0].explanation.endsWith(page()));
 }
 
 TEST_F(HelpPageTest, QuittingRemovesOnlyWhatSonaroWrote) {
@@ -166,7 +194,6 @@ void PrintTo(const HelpKey &k, std::ostream *os) {
 class HelpKeys : public HelpPageTest, public ::testing::WithParamInterface<HelpKey> {};
 
 TEST_P(HelpKeys, OpenThePageFromTheScore) {
-    sonaro::ScopedScriptedDialogs dialogs;
     AppCommands commands;
     registerHelpCommands(commands);
     QPointer<mainWin> w = mainWin::instance();
