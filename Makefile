@@ -15,7 +15,10 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
+# The test programs' moc step is made to look at their files again: a test file new to an existing
+# build folder would otherwise miss the moc output it includes. It costs under a second.
 build: configure
+	@rm -f $(BUILD)/tests/*_autogen/timestamp
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
