@@ -19,6 +19,7 @@
 #include "platform/keys.h"
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -32,17 +33,28 @@ const QString kFindKeys = QStringLiteral("abcdefghi#*tpv1234567890,.+-/\u2022");
 // The key as the one-character string the filter reads: control keys by their classic codes.
 QString keyString(const QKeyEvent *e) {
     switch (e->key()) {
-        case Qt::Key_Escape: return QString(QChar(27));
-        case Qt::Key_Return: return QString(QChar(13));
-        case Qt::Key_Enter: return QString(QChar(3));
-        case Qt::Key_Backspace: return QString(QChar(8));
-        case Qt::Key_Tab: return QString(QChar(9));
-        case Qt::Key_Left: return QString(QChar(28));
-        case Qt::Key_Right: return QString(QChar(29));
-        case Qt::Key_Up: return QString(QChar(30));
-        case Qt::Key_Down: return QString(QChar(31));
-        case Qt::Key_Delete: return QString(QChar(127));
-        default: return e->text().left(1);
+        case Qt::Key_Escape:
+            return QString(QChar(27));
+        case Qt::Key_Return:
+            return QString(QChar(13));
+        case Qt::Key_Enter:
+            return QString(QChar(3));
+        case Qt::Key_Backspace:
+            return QString(QChar(8));
+        case Qt::Key_Tab:
+            return QString(QChar(9));
+        case Qt::Key_Left:
+            return QString(QChar(28));
+        case Qt::Key_Right:
+            return QString(QChar(29));
+        case Qt::Key_Up:
+            return QString(QChar(30));
+        case Qt::Key_Down:
+            return QString(QChar(31));
+        case Qt::Key_Delete:
+            return QString(QChar(127));
+        default:
+            return e->text().left(1);
     }
 }
 
@@ -71,8 +83,10 @@ void FindField::keyPressEvent(QKeyEvent *e) {
     if (!keyDown(key)) QLineEdit::keyPressEvent(e);
 }
 
-#define FIND_TEXT(name, english) \
-    QString FindWin::name() { return tidbits::text("FindWin." #name, QStringLiteral(english)); }
+#define FIND_TEXT(name, english)                                         \
+    QString FindWin::name() {                                            \
+        return tidbits::text("FindWin." #name, QStringLiteral(english)); \
+    }
 FIND_TEXT(kFfind, "Find: ")
 FIND_TEXT(kReplaceWith, "Replace with: ")
 FIND_TEXT(kToEnter, "To enter a '\u2022', type '/'")
@@ -100,10 +114,12 @@ FindWin *FindWin::instance(mainWin &w) {
     return theWin();
 }
 
-FindWin::FindWin(mainWin &w) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                    Qt::WindowCloseButtonHint),
-                                w_(w) {
+FindWin::FindWin(mainWin &w)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      w_(w) {
     setObjectName(QStringLiteral("FindWin"));
+    setPalette(sonaro::Window::lightPalette());  // as every window of the program, whatever the theme
     setAttribute(Qt::WA_QuitOnClose, false);
     const bool it = tidbits::gItalian;
     const int wide = it ? 82 : 0;
@@ -190,13 +206,20 @@ FindWin::Typed FindWin::classifyKey(const QString &key) {
 bool FindWin::fieldKeyDown(FindField &f, const QString &key) {
     const Typed t = classifyKey(key);
     switch (t.what) {
-        case Typed::Close: closeRequest(); return true;
+        case Typed::Close:
+            closeRequest();
+            return true;
         case Typed::Next:
             if (findBtn_->isEnabled()) findBtn_->click();
             return true;
-        case Typed::Refuse: beep()(); return true;
-        case Typed::Write: f.insert(t.text); return true;
-        case Typed::Pass: return false;
+        case Typed::Refuse:
+            beep()();
+            return true;
+        case Typed::Write:
+            f.insert(t.text);
+            return true;
+        case Typed::Pass:
+            return false;
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "mainwindow/mainwin.h"
 #include "platform/fonts.h"
 #include "platform/keys.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ gotoWin *gotoWin::open(mainWin &w) {
 
 gotoWin::gotoWin(mainWin &w) : QDialog(&w, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint), w_(w) {
     setObjectName(QStringLiteral("gotoWin"));
+    setPalette(sonaro::Window::lightPalette());  // as every window of the program, whatever the theme
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Go to Note/Bar"));
     setFixedSize(291, 170);

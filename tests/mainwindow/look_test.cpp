@@ -12,6 +12,8 @@
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "editing/findwin.h"
+#include "editing/gotowin.h"
 #include "mainwindow/mainwin.h"
 #include "platform/texts.h"
 
@@ -56,6 +58,23 @@ class Look : public ::testing::Test {
     QPalette saved;
     mainWin *w = nullptr;
 };
+
+// The find and go-to windows are plain widgets, not made from layout records: they keep the light
+// colours too, so that their texts and fields look as the main window's do.
+TEST_F(Look, TheFindAndGoToWindowsStayLightUnderADarkTheme) {
+    w->show();
+    FindWin *f = FindWin::instance(*w);
+    f->showFind();
+    ASSERT_TRUE(w->runMenuHandler(QStringLiteral("_editGoTo_Action"), -1));
+    QApplication::processEvents();
+    for (QWidget *win : {static_cast<QWidget *>(f), static_cast<QWidget *>(gotoWin::current())}) {
+        ASSERT_NE(win, nullptr);
+        const QImage shot = win->grab().toImage();
+        EXPECT_GT(luma(shot.pixel(2, shot.height() - 2)), 200) << win->objectName().toStdString();
+    }
+    gotoWin::current()->close();
+    delete f;
+}
 
 TEST_F(Look, CaptionsAndPicturesStandOutFromTheWindowUnderADarkTheme) {
     w->canvas("Canvas2")->setBackdrop(speakerOff());
