@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/filetypes.h"
 #include "app/tidbits.h"
@@ -123,7 +125,10 @@ QUrl downloadPage(int choice) {
 }
 
 bool markForITunes(const QString &path) {
-    if (!QFileInfo(path).isFile()) return false;
+    if (!QFileInfo(path).isFile()) {
+        errno = ENOENT;
+        return false;
+    }
     const QByteArray name = QFile::encodeName(path);
     return ::setxattr(name.constData(), kCreatorAttribute, kITunesCreator,
                       std::char_traits<char>::length(kITunesCreator), 0) == 0;
@@ -217,6 +222,18 @@ bool Recording::_fileiTunes_Action() {
     const QString picked = sonaro::dialogs().openFile(&w_, tidbits::kSet4iTunes(), folder,
                                                       FileTypes::dialogFilter(QStringLiteral("audyM;audyW")));
     // Only MP3 and WAV files are offered; a name typed past the filter is held to them as well.
-    if (!picked.isEmpty() && FileTypes::matches(picked, QStringLiteral("audyM;audyW"))) markForITunes(picked);
+    if (picked.isEmpty() || !FileTypes::matches(picked, QStringLiteral("audyM;audyW"))) return true;
+    if (!markForITunes(picked)) {
+        // Some file systems keep no such marks (memory sticks, some network folders): say so, rather
+        // than let the user believe the file is matched.
+        const int why = errno;
+        sonaro::MessageSpec m;
+        m.message =
+            tidbits::text("Recording.kNotMarked", QStringLiteral("The file could not be matched to iTunes."));
+        m.explanation = QDir::toNativeSeparators(picked) + QLatin1Char(' ') + QChar(13) +
+                        QString::fromLocal8Bit(std::strerror(why));
+        m.icon = 1;
+        sonaro::dialogs().message(&w_, m);
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,8 +46,15 @@ Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
             box.setIcon(QMessageBox::Information);
             break;
     }
+    // Messages carry texts from outside (file names, a server's description): shown as they are,
+    // never read as markup, so that nothing in them becomes a link that opens something.
+    box.setTextFormat(Qt::PlainText);
     box.setText(lines(spec.message));
     box.setInformativeText(lines(spec.explanation));
+    if (auto *info = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        info->setTextFormat(Qt::PlainText);
+        info->setOpenExternalLinks(false);
+    }
     QPushButton *action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
     QPushButton *cancel =
         spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;

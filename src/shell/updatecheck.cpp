@@ -361,12 +361,13 @@ void updateWin::requestDone() {
 }
 
 void updateWin::hp_PageReceived(int httpStatus, const QString &content) {
-    if (content.isEmpty()) {
-        close();
-        return;
-    }
+    // A refusal is said even when it comes without a page; only an empty answer ends quietly.
     if (httpStatus != 200) {
         say(kPageNotAv(), QString());
+        return;
+    }
+    if (content.isEmpty()) {
+        close();
         return;
     }
     const std::optional<QString> version = returnValue(content, QStringLiteral("CurrentVersion"));

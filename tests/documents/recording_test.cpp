@@ -237,6 +237,20 @@ TEST_F(RecordingTest, MatchToITunesMarksTheChosenFileOnly) {
         ::getxattr(QFile::encodeName(other).constData(), recording::kCreatorAttribute, value, sizeof value),
         0);
     recorder->_fileiTunes_Action();  // no file scripted: the dialog is cancelled
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// A file that cannot take the mark (gone meanwhile here; a memory stick's file system keeps no such
+// marks) is not taken for matched: the user is told which and why.
+TEST_F(RecordingTest, AFileThatCannotBeMarkedIsSaid) {
+    const QString gone = makeFile("gone.mp3", false);
+    ASSERT_TRUE(QFile::remove(gone));
+    dialogs->files = {gone};
+    recorder->_fileiTunes_Action();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, "The file could not be matched to iTunes.");
+    EXPECT_TRUE(dialogs->messages[0].explanation.startsWith(gone))
+        << dialogs->messages[0].explanation.toStdString();
 }
 
 // The real launcher holds to the same rule as the command: nothing but a program by its full path.

@@ -269,6 +269,13 @@ TEST_F(UpdateCheck, AnEmptyReplyClosesWithoutAWord) {
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
+TEST_F(UpdateCheck, AnErrorWithoutABodyIsSaidAllTheSame) {
+    server.status = 500;
+    server.body.clear();
+    EXPECT_TRUE(check());
+    EXPECT_EQ(onlyMessage().message, updateWin::kPageNotAv());
+}
+
 TEST_F(UpdateCheck, NoServerSaysItCouldNotBeContacted) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

@@ -1,11 +1,15 @@
 // The dialog service with its scripted stand-in, and texts by key with per-language tables.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include "support/scripteddialogs.h"
 #include "platform/texts.h"
+#include "support/scripteddialogs.h"
 
 using namespace sonaro;
 
@@ -28,6 +32,30 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecordsEveryMessage) {
     }
     // Outside the scope the real dialogs are back.
     EXPECT_NE(dynamic_cast<QtDialogs *>(&dialogs()), nullptr);
+}
+
+// A message shows its texts as written: markup in a file name or a server's words stays text and
+// never becomes a link.
+TEST(Dialogs, TheRealMessageShowsMarkupAsPlainText) {
+    MessageSpec m;
+    m.message = "<b>Offer</b>";
+    m.explanation = "See <a href=\"file:///tmp/x.desktop\">notes</a>";
+    QStringList formats;
+    bool linksOpen = true;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QLabel *l : box->findChildren<QLabel *>()) {
+            if (l->text().isEmpty() || l->pixmap().isNull() == false) continue;
+            formats << (l->textFormat() == Qt::PlainText ? "plain" : "rich or auto");
+            if (l->text().contains("href")) linksOpen = l->openExternalLinks();
+        }
+        box->done(0);
+    });
+    QtDialogs real;
+    real.message(nullptr, m);
+    EXPECT_EQ(formats, QStringList({"plain", "plain"}));
+    EXPECT_FALSE(linksOpen);
 }
 
 class Texts : public ::testing::Test {
@@ -87,8 +115,8 @@ TEST(TextTables, BuiltInEnglishTableNamesTheLinuxModifierKeys) {
 #include <QTest>
 #include <QWidget>
 
-#include "support/fakekeyboard.h"
 #include "platform/keyboardstate.h"
+#include "support/fakekeyboard.h"
 
 namespace {
 
@@ -186,12 +214,13 @@ TEST(Keyboard, ModifiersWithTheEventGoThroughTheKeyMap) {
         Qt::KeyboardModifiers held;
         bool command, option, control, shift;
     };
-    const Case cases[] = {{Qt::NoModifier, false, false, false, false},
-                          {Qt::ControlModifier, true, false, false, false},
-                          {Qt::AltModifier, false, true, false, false},
-                          {Qt::MetaModifier, false, false, true, false},
-                          {Qt::ShiftModifier, false, false, false, true},
-                          {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, true, true, false, true}};
+    const Case cases[] = {
+        {Qt::NoModifier, false, false, false, false},
+        {Qt::ControlModifier, true, false, false, false},
+        {Qt::AltModifier, false, true, false, false},
+        {Qt::MetaModifier, false, false, true, false},
+        {Qt::ShiftModifier, false, false, false, true},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, true, true, false, true}};
     KeyReader reader;
     for (const Case &c : cases) {
         QTest::keyPress(&reader, Qt::Key_C, c.held);
