@@ -13,6 +13,7 @@
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
 
 using shell::tutorialWin;
 using sonaro::ControlSpec;
@@ -295,6 +296,24 @@ void tutorialWin::PopupMenu1_Change() {
     const Example ex = example(row);
     // A topic without an example leaves the song and its unsaved changes alone.
     if (ex.song.isEmpty()) return;
+    // A song still playing (most often the last example's steps) ends first: its steps would go on
+    // over the new example's text, and the new example would never play.
+    if (main_.playState() != PlayState::Idle) {
+        if (main_.playState() == PlayState::Stepping)
+            main_.playChain().stopDebugRun();
+        else
+            main_.playChain().requestStop();
+        if (main_.playState() != PlayState::Idle) {
+            if (!waitingForIdle_)
+                waitingForIdle_ = connect(&main_, &mainWin::playStateChanged, this, [this](PlayState s) {
+                    if (s != PlayState::Idle) return;
+                    disconnect(waitingForIdle_);
+                    waitingForIdle_ = {};
+                    PopupMenu1_Change();
+                });
+            return;
+        }
+    }
     SongDocument *doc = main_.feature<SongDocument>();
     if (!doc) return;
     // The example replaces the song: unsaved work goes only when the user says so.

@@ -62,6 +62,8 @@ class tutorialWin : public sonaro::Window {
 
     mainWin &main_;
     bool filled_ = false;
+    // A topic chosen while a song still played: loaded once the playing has ended.
+    QMetaObject::Connection waitingForIdle_;
 };
 
 }  // namespace shell

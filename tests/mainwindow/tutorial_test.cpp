@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
@@ -208,6 +209,33 @@ TEST_F(TutorialTest, FewerTitlesThanTopicsShowsThoseWithBoth) {
     const QString text = t->EditField1()->text();
     EXPECT_TRUE(text.contains(QStringLiteral("\r\rBase-Note\r")));
     EXPECT_FALSE(text.contains(QStringLiteral("Bars (•)")));  // the fourth topic
+}
+
+// Another example chosen while a step of the first one sounds: the first run ends and the new
+// example is stepped through, not the old one's notes over the new text.
+TEST_F(TutorialTest, AnotherExampleChosenDuringAStepIsPlayedInItsTurn) {
+    tutorialWin *t = choose(2);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(w->playState(), PlayState::Stepping);
+    QList<PlayState> after;
+    bool changed = false;
+    // A step plays with the event loop running: the change is made from within it, as a click is.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (changed || !w->playChain().busy()) return;
+        changed = true;
+        QObject::connect(w, &mainWin::playStateChanged, [&](PlayState s) { after << s; });
+        t->PopupMenu1()->setListIndex(6);  // Full Chords, while the step's note sounds
+    });
+    poll.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed; }, 3000)) << "no step sounded";
+    // The old run ends, then a new one starts.
+    const auto restarted = [&] {
+        const qsizetype ended = after.indexOf(PlayState::Idle);
+        return ended >= 0 && after.indexOf(PlayState::Stepping, ended) > ended;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(restarted, 4000));
+    EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor4"));
 }
 
 }  // namespace
