@@ -352,7 +352,8 @@ QString mainWin::noticeText() const {
 void mainWin::setHeadersVis(bool show) {
     for (int i : {0, 5, 14, 21, 22, 23}) Label(i)->setVisible(show);
     TitleFld()->setVisible(show);
-    TitleFld()->setEnabled(show);
+    // While a song plays the window stays locked: the end of the song unlocks the name with the rest.
+    TitleFld()->setEnabled(show && !playing());
     canvas("Canvas7")->setTop(show ? 182 : 192);
 }
 

@@ -152,6 +152,22 @@ TEST_F(Enabling, SelectAllFollowsTheFieldLastUsed) {
     EXPECT_FALSE(item("editSelect")->isEnabled());
 }
 
+// The header row shown while a song plays (OK in the Preferences window, which stays open) does
+// not unlock the song's name: the window stays locked until the song ends.
+TEST_F(Enabling, TheHeaderRowShownDuringPlayKeepsTheNameLocked) {
+    tidbits::pHeader = true;
+    w->EditField1()->setText(QStringLiteral("C,D"));
+    w->setPlayState(PlayState::Playing);
+    w->enableDisable(false);
+    w->setHeadersVis(true);
+    EXPECT_TRUE(w->TitleFld()->visible());
+    EXPECT_FALSE(w->TitleFld()->isEnabled());
+    w->setPlayState(PlayState::Idle);
+    w->enableDisable(true);
+    EXPECT_TRUE(w->TitleFld()->isEnabled());
+    tidbits::pHeader = false;
+}
+
 TEST_F(Enabling, TheSizeItemCheckedIsTheSizeInUse) {
     w->sizeInUse = 16;
     item("mSize(0)")->trigger();  // any change of state brings the menus up to date
