@@ -67,19 +67,10 @@ LoaderWin::LoaderWin(QWidget *owner) : sonaro::Window(owner) {
 }
 
 void LoaderWin::Layout() {
-    sonaro::RecordWriter r;
-    r.i("Placement", 2)
-        .i("Width", 299)
-        .i("Height", 64)
-        .i("MinWidth", 64)
-        .i("MinHeight", 64)
-        .i("MaxWidth", 32000)
-        .i("MaxHeight", 32000);
-    r.i("Frame", 8).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
-    r.s("Title", QStringLiteral("Untitled")).b("Visible", false).b("FullScreen", false);
-    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
-    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(
+        *this,
+        sonaro::windowRecord(
+            {.placement = 2, .width = 299, .height = 64, .frame = 8, .title = QStringLiteral("Untitled")}));
 }
 
 void LoaderWin::CreateControls() {

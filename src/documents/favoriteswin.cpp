@@ -80,18 +80,7 @@ QString archiveIfThere() {
 
 RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex, const char *family,
                    bool enabled = true) {
-    RecordWriter r;
-    r.s("Name", QString::fromLatin1(name))
-        .i("Index", index)
-        .i("Left", l)
-        .i("Top", t)
-        .i("Width", w)
-        .i("Height", h);
-    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
-    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", enabled);
-    r.s("TextFont", QString::fromLatin1(family)).i("TextSize", 0).b("Bold", false).b("Italic", false);
-    r.b("Underline", false);
-    return r;
+    return withFont(sonaro::controlPlace(name, index, l, t, w, h, tabIndex, enabled), family);
 }
 
 ControlSpec pushButton(const char *name, int left, int width, int tabIndex, bool enabled,
@@ -259,20 +248,9 @@ FavoritesWin::FavoritesWin(QWidget *parent) : sonaro::Window(parent) {
 }
 
 void FavoritesWin::Layout() {
-    RecordWriter r;
-    r.s("Title", tidbits::kAManager());
-    r.i("Placement", 2)
-        .i("Width", 352)
-        .i("Height", 456)
-        .i("MinWidth", 64)
-        .i("MinHeight", 64)
-        .i("MaxWidth", 32000)
-        .i("MaxHeight", 32000);
-    r.i("Frame", 1).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
-    r.b("Visible", false).b("FullScreen", false);
-    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
-    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(
+        *this, sonaro::windowRecord(
+                   {.placement = 2, .width = 352, .height = 456, .frame = 1, .title = tidbits::kAManager()}));
 }
 
 std::vector<ControlSpec> FavoritesWin::layoutSpecs() {

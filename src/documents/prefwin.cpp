@@ -65,16 +65,7 @@ class ColourWell : public sonaro::Canvas {
 
 RecordWriter place(const char *name, int index, int l, int t, int w, int h, bool visible = true,
                    bool enabled = true) {
-    RecordWriter r;
-    r.s("Name", QString::fromLatin1(name))
-        .i("Index", index)
-        .i("Left", l)
-        .i("Top", t)
-        .i("Width", w)
-        .i("Height", h);
-    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
-    r.i("TabPanelIndex", 0).b("Visible", visible).b("Enabled", enabled);
-    return r;
+    return sonaro::controlPlace(name, index, l, t, w, h, 0, enabled, visible);
 }
 
 using Events = std::vector<std::pair<const char *, const char *>>;
@@ -282,19 +273,11 @@ prefWin::prefWin(mainWin &w) : sonaro::Window(&w), w_(w) {
 }
 
 void prefWin::Layout() {
-    RecordWriter r;
-    r.i("Placement", 2)
-        .i("Width", 545)
-        .i("Height", 505)
-        .i("MinWidth", 64)
-        .i("MinHeight", 64)
-        .i("MaxWidth", 32000)
-        .i("MaxHeight", 32000);
-    r.i("Frame", 8).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
-    r.s("Title", QStringLiteral("Preferences")).b("Visible", false).b("FullScreen", false);
-    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
-    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(*this, sonaro::windowRecord({.placement = 2,
+                                                     .width = 545,
+                                                     .height = 505,
+                                                     .frame = 8,
+                                                     .title = QStringLiteral("Preferences")}));
 }
 
 std::vector<ControlSpec> prefWin::layoutSpecs() {

@@ -10,6 +10,7 @@
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
 
+using sonaro::controlPlace;
 using sonaro::ControlSpec;
 using sonaro::controlSpec;
 using sonaro::kNoIndex;
@@ -24,22 +25,9 @@ QPointer<saveWin> &open() {
     return w;
 }
 
-RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex) {
-    RecordWriter r;
-    r.s("Name", QString::fromLatin1(name))
-        .i("Index", index)
-        .i("Left", l)
-        .i("Top", t)
-        .i("Width", w)
-        .i("Height", h);
-    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
-    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", true);
-    return r;
-}
-
 ControlSpec staticText(const char *name, int l, int t, int w, int h, int align, const char *family,
                        int tabIndex, QString (*text)()) {
-    RecordWriter r = withFont(place(name, kNoIndex, l, t, w, h, tabIndex), family);
+    RecordWriter r = withFont(controlPlace(name, kNoIndex, l, t, w, h, tabIndex), family);
     r.i("TextAlign", align).c("TextColor", 0x000000).b("Multiline", false);
     ControlSpec s = controlSpec("StaticText", name, kNoIndex, r);
     s.caption = text;
@@ -47,7 +35,7 @@ ControlSpec staticText(const char *name, int l, int t, int w, int h, int align, 
 }
 
 ControlSpec radio(int index, int top, int tabIndex, std::function<QString()> caption) {
-    RecordWriter r = withFont(place("saverBtn", index, 114, top, 100, 20, tabIndex), "System");
+    RecordWriter r = withFont(controlPlace("saverBtn", index, 114, top, 100, 20, tabIndex), "System");
     r.b("TabStop", false).b("Value", false);
     ControlSpec s = controlSpec("saverBtn", "saverBtn", index, r, {{"Open", "saverBtn_Open"}});
     s.caption = std::move(caption);
@@ -56,7 +44,7 @@ ControlSpec radio(int index, int top, int tabIndex, std::function<QString()> cap
 
 ControlSpec pushButton(const char *name, int left, int tabIndex, bool isDefault, bool isCancel,
                        std::function<QString()> caption, const char *handler) {
-    RecordWriter r = withFont(place(name, kNoIndex, left, 156, 74, 20, tabIndex), "System");
+    RecordWriter r = withFont(controlPlace(name, kNoIndex, left, 156, 74, 20, tabIndex), "System");
     r.b("TabStop", false).b("Default", isDefault).b("Cancel", isCancel);
     ControlSpec s = controlSpec("PushButton", name, kNoIndex, r, {{"Action", handler}});
     s.caption = std::move(caption);
@@ -102,19 +90,10 @@ saveWin::saveWin(QWidget *parent) : sonaro::Window(parent) {
 }
 
 void saveWin::Layout() {
-    RecordWriter r;
-    r.i("Placement", 0)
-        .i("Width", 403)
-        .i("Height", 190)
-        .i("MinWidth", 64)
-        .i("MinHeight", 64)
-        .i("MaxWidth", 32000)
-        .i("MaxHeight", 32000);
-    r.i("Frame", 8).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
-    r.s("Title", QStringLiteral("Untitled")).b("Visible", false).b("FullScreen", false);
-    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
-    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(
+        *this,
+        sonaro::windowRecord(
+            {.placement = 0, .width = 403, .height = 190, .frame = 8, .title = QStringLiteral("Untitled")}));
 }
 
 std::vector<ControlSpec> saveWin::layoutSpecs() {

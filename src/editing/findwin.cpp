@@ -30,34 +30,6 @@ QPointer<FindWin> &theWin() {
 
 const QString kFindKeys = QStringLiteral("abcdefghi#*tpv1234567890,.+-/\u2022");
 
-// The key as the one-character string the filter reads: control keys by their classic codes.
-QString keyString(const QKeyEvent *e) {
-    switch (e->key()) {
-        case Qt::Key_Escape:
-            return QString(QChar(27));
-        case Qt::Key_Return:
-            return QString(QChar(13));
-        case Qt::Key_Enter:
-            return QString(QChar(3));
-        case Qt::Key_Backspace:
-            return QString(QChar(8));
-        case Qt::Key_Tab:
-            return QString(QChar(9));
-        case Qt::Key_Left:
-            return QString(QChar(28));
-        case Qt::Key_Right:
-            return QString(QChar(29));
-        case Qt::Key_Up:
-            return QString(QChar(30));
-        case Qt::Key_Down:
-            return QString(QChar(31));
-        case Qt::Key_Delete:
-            return QString(QChar(127));
-        default:
-            return e->text().left(1);
-    }
-}
-
 QPushButton *button(QWidget *parent, const QString &caption, int l, int t, int w, int h) {
     auto *b = new QPushButton(caption, parent);
     b->setGeometry(l, t, w, h);
@@ -78,7 +50,7 @@ void FindField::keyPressEvent(QKeyEvent *e) {
     // Command keys (copy, paste, select all) are the field's own editing, not typing.
     if ((e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) || !keyDown)
         return QLineEdit::keyPressEvent(e);
-    const QString key = keyString(e);
+    const QString key = sonaro::keyString(*e);
     if (key.isEmpty()) return QLineEdit::keyPressEvent(e);
     if (!keyDown(key)) QLineEdit::keyPressEvent(e);
 }

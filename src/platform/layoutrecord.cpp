@@ -100,4 +100,26 @@ RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
     return RecordError::None;
 }
 
+RecordWriter controlPlace(const char *name, std::int32_t index, int l, int t, int w, int h, int tabIndex,
+                          bool enabled, bool visible, bool lockAll) {
+    RecordWriter r;
+    r.s("Name", QString::fromLatin1(name)).i("Index", index);
+    r.i("Left", l).i("Top", t).i("Width", w).i("Height", h);
+    r.b("LockLeft", lockAll).b("LockTop", lockAll).b("LockRight", lockAll).b("LockBottom", lockAll);
+    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", visible).b("Enabled", enabled);
+    return r;
+}
+
+RecordWriter windowRecord(const WindowLook &look) {
+    RecordWriter r;
+    r.i("Placement", look.placement).i("Width", look.width).i("Height", look.height);
+    r.i("MinWidth", look.minWidth).i("MinHeight", look.minHeight).i("MaxWidth", 32000).i("MaxHeight", 32000);
+    r.i("Frame", look.frame).b("Composite", false).b("HasBackColor", false).c("BackColor", 0xFFFFFF);
+    if (look.title) r.s("Title", *look.title);
+    r.b("Visible", false).b("FullScreen", false).b("MenuBarVisible", true).b("CloseButton", look.closeButton);
+    r.b("Resizeable", look.resizeable).b("LiveResize", false).b("MaximizeButton", false);
+    r.b("MinimizeButton", false).i("MacProcID", 0);
+    return r;
+}
+
 }  // namespace sonaro

@@ -64,4 +64,23 @@ enum class RecordError { None, BadName, UnknownProperty, Truncated };
 
 RecordError applyRecord(PropertyTarget &target, const QByteArray &record);
 
+// The entries a control of a dialog window begins its record with: name, index (kNoIndex: none),
+// place and size, tab order, whether it is enabled and shown, and whether it keeps its distance to
+// all four edges of the window as the window grows (else to none).
+RecordWriter controlPlace(const char *name, std::int32_t index, int l, int t, int w, int h, int tabIndex,
+                          bool enabled = true, bool visible = true, bool lockAll = false);
+
+// The record of a window other than the main one. The entries not given are those every such
+// window has: sizes from 64 to 32000, no back colour, the menu bar shown, no zoom or minimize box.
+struct WindowLook {
+    int placement = 0;
+    int width = 0, height = 0;
+    int frame = 0;
+    std::optional<QString> title;  // none: the window keeps the title it is given
+    bool closeButton = false;
+    bool resizeable = false;
+    int minWidth = 64, minHeight = 64;
+};
+RecordWriter windowRecord(const WindowLook &look);
+
 }  // namespace sonaro

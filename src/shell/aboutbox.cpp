@@ -139,13 +139,12 @@ aboutDialog::aboutDialog() : sonaro::Window(nullptr) {
 }
 
 void aboutDialog::Layout() {
-    RecordWriter r;
-    r.i("Placement", 2).i("Width", 304).i("Height", 200).i("MinWidth", 64).i("MinHeight", 64);
-    r.i("MaxWidth", 32000).i("MaxHeight", 32000).i("Frame", 0).b("Composite", false);
-    r.b("HasBackColor", false).c("BackColor", 0xFFFFFF).s("Title", QString()).b("Visible", false);
-    r.b("FullScreen", false).b("MenuBarVisible", true).b("CloseButton", true).b("Resizeable", false);
-    r.b("LiveResize", false).b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(*this, sonaro::windowRecord({.placement = 2,
+                                                     .width = 304,
+                                                     .height = 200,
+                                                     .frame = 0,
+                                                     .title = QString(),
+                                                     .closeButton = true}));
 }
 
 std::vector<ControlSpec> aboutDialog::layoutSpecs() {

@@ -99,12 +99,8 @@ const char *const kText =
     "The built-in songs of the Archive menu show how to get round that.";
 
 RecordWriter place(const char *name, int index, int l, int t, int w, int h, int tabIndex, bool lockAll) {
-    RecordWriter r;
-    r.s("Name", QString::fromLatin1(name));
-    if (index != sonaro::kNoIndex) r.i("Index", index);
-    r.i("Left", l).i("Top", t).i("Width", w).i("Height", h);
-    r.b("LockLeft", lockAll).b("LockTop", lockAll).b("LockRight", lockAll).b("LockBottom", lockAll);
-    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", true).b("TabStop", true);
+    RecordWriter r = sonaro::controlPlace(name, index, l, t, w, h, tabIndex, true, true, lockAll);
+    r.b("TabStop", true);
     return r;
 }
 
@@ -172,14 +168,15 @@ tutorialWin::tutorialWin(mainWin &main) : sonaro::Window(&main), main_(main) {
 }
 
 void tutorialWin::Layout() {
-    RecordWriter r;
-    r.i("Placement", 0).i("Width", 702).i("Height", 185).i("MinWidth", 400).i("MinHeight", 120);
-    r.i("MaxWidth", 32000).i("MaxHeight", 32000).i("Frame", 3).b("Composite", false);
-    r.b("HasBackColor", false).c("BackColor", 0xFFFFFF).s("Title", QStringLiteral("Tutorial"));
-    r.b("Visible", false).b("FullScreen", false).b("MenuBarVisible", true).b("CloseButton", true);
-    r.b("Resizeable", true).b("LiveResize", false).b("MaximizeButton", false).b("MinimizeButton", false);
-    r.i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(*this, sonaro::windowRecord({.placement = 0,
+                                                     .width = 702,
+                                                     .height = 185,
+                                                     .frame = 3,
+                                                     .title = QStringLiteral("Tutorial"),
+                                                     .closeButton = true,
+                                                     .resizeable = true,
+                                                     .minWidth = 400,
+                                                     .minHeight = 120}));
 }
 
 std::vector<ControlSpec> tutorialWin::layoutSpecs() {

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSslConfiguration>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cstring>
 
 #include "app/tidbits.h"
+#include "documents/preferences.h"
 #include "platform/dialogs.h"
 #include "platform/modetimer.h"
 #include "shell/aboutbox.h"
@@ -64,26 +64,11 @@ class ProgressBar : public sonaro::ControlWidget<QProgressBar> {
 };
 
 RecordWriter place(const char *name, int l, int t, int w, int h, int tabIndex) {
-    RecordWriter r;
-    r.s("Name", QString::fromLatin1(name)).i("Left", l).i("Top", t).i("Width", w).i("Height", h);
-    r.b("LockLeft", false).b("LockTop", false).b("LockRight", false).b("LockBottom", false);
-    r.i("TabPanelIndex", 0).i("TabIndex", tabIndex).b("Visible", true).b("Enabled", true);
-    return r;
-}
-
-ControlSpec spec(const char *cls, const char *name, QByteArray record,
-                 std::vector<std::pair<const char *, const char *>> events = {}) {
-    ControlSpec s;
-    s.cls = cls;
-    s.name = QString::fromLatin1(name);
-    s.record = std::move(record);
-    s.events = std::move(events);
-    return s;
+    return sonaro::controlPlace(name, sonaro::kNoIndex, l, t, w, h, tabIndex);
 }
 
 QString settingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Sonaro Prefs/Sonaro Updates.ini");
+    return prefsfile::prefsFolder() + QStringLiteral("/Sonaro Updates.ini");
 }
 
 }  // namespace
@@ -237,13 +222,8 @@ updateWin::updateWin() : sonaro::Window(nullptr) {
 }
 
 void updateWin::Layout() {
-    RecordWriter r;
-    r.i("Placement", 0).i("Width", 320).i("Height", 95).i("MinWidth", 64).i("MinHeight", 64);
-    r.i("MaxWidth", 32000).i("MaxHeight", 32000).i("Frame", 1).b("Composite", false);
-    r.b("HasBackColor", false).c("BackColor", 0xFFFFFF).b("Visible", false).b("FullScreen", false);
-    r.b("MenuBarVisible", true).b("CloseButton", false).b("Resizeable", false).b("LiveResize", false);
-    r.b("MaximizeButton", false).b("MinimizeButton", false).i("MacProcID", 0);
-    sonaro::applyRecord(*this, r);
+    sonaro::applyRecord(*this,
+                        sonaro::windowRecord({.placement = 0, .width = 320, .height = 95, .frame = 1}));
 }
 
 std::vector<ControlSpec> updateWin::layoutSpecs() {
@@ -251,13 +231,13 @@ std::vector<ControlSpec> updateWin::layoutSpecs() {
     {
         RecordWriter r = place("ProgressBar1", 20, 28, 280, 12, 0);
         r.i("Value", 0).i("Maximum", 0).b("TabStop", true);
-        v.push_back(spec("ProgressBar", "ProgressBar1", r));
+        v.push_back(sonaro::controlSpec("ProgressBar", "ProgressBar1", sonaro::kNoIndex, r));
     }
     {
         RecordWriter r = place("StaticText1", 20, 5, 236, 20, 1);
         r.s("TextFont", QStringLiteral("System")).i("TextSize", 0).b("Bold", false).b("Italic", false);
         r.b("Underline", false).i("TextAlign", 0).c("TextColor", 0x000000).b("Multiline", false);
-        ControlSpec s = spec("StaticText", "StaticText1", r);
+        ControlSpec s = sonaro::controlSpec("StaticText", "StaticText1", sonaro::kNoIndex, r);
         s.caption = &updateWin::kCheckStatic;
         v.push_back(s);
     }
@@ -265,14 +245,16 @@ std::vector<ControlSpec> updateWin::layoutSpecs() {
         RecordWriter r = place("PushButton1", 228, 59, 74, 20, 2);
         r.b("Cancel", true).b("Default", false).b("TabStop", false).s("TextFont", QStringLiteral("System"));
         r.i("TextSize", 0);
-        ControlSpec s = spec("PushButton", "PushButton1", r, {{"Action", "PushButton1_Action"}});
+        ControlSpec s = sonaro::controlSpec("PushButton", "PushButton1", sonaro::kNoIndex, r,
+                                            {{"Action", "PushButton1_Action"}});
         s.caption = &tidbits::kCancel;
         v.push_back(s);
     }
     {
         RecordWriter r;
         r.s("Name", QStringLiteral("Timer1")).i("Mode", 0).i("Period", 1000);
-        v.push_back(spec("Timer", "Timer1", r, {{"Action", "Timer1_Action"}}));
+        v.push_back(
+            sonaro::controlSpec("Timer", "Timer1", sonaro::kNoIndex, r, {{"Action", "Timer1_Action"}}));
     }
     return v;
 }
