@@ -35,7 +35,7 @@ namespace {
 // The argument as it was typed, for an option the parser names without its dashes.
 QString asTyped(const QStringList &arguments, const QString &name) {
     for (qsizetype i = 1; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
-        QString a = arguments[i];
+        const QString &a = arguments[i];
         const QString bare = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
         if (a.startsWith(QLatin1Char('-')) && bare == name) return a;
     }

@@ -129,7 +129,8 @@ SingleInstance::Start SingleInstance::claim(const QStringList &paths, int patien
     waited.start();
     for (;;) {
         // Not handed to programs Sonaro starts: one that outlives Sonaro must not keep the lock.
-        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return Start::Alone;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             lock_ = fd;

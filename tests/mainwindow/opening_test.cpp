@@ -555,8 +555,10 @@ TEST_F(Starts, HelpVersionAndWrongOptionsOpenNoWindow) {
         EXPECT_EQ(p.exitCode(), c.exitCode) << what;
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        EXPECT_TRUE(c.out.isNull() ? out.isEmpty() : out.contains(c.out)) << what << ": " << out.toStdString();
-        EXPECT_TRUE(c.err.isNull() ? err.isEmpty() : err.contains(c.err)) << what << ": " << err.toStdString();
+        EXPECT_TRUE(c.out.isNull() ? out.isEmpty() : out.contains(c.out))
+            << what << ": " << out.toStdString();
+        EXPECT_TRUE(c.err.isNull() ? err.isEmpty() : err.contains(c.err))
+            << what << ": " << err.toStdString();
     }
     EXPECT_TRUE(QDir(config_.path()).isEmpty()) << "no preferences were written: Sonaro never started";
 }
