@@ -36,6 +36,7 @@
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
 #include "shell/appcommands.h"
+#include "shell/commandline.h"
 #include "shell/helppage.h"
 #include "shell/menuwiring.h"
 #include "shell/opener.h"
@@ -170,22 +171,6 @@ void welcome(mainWin &w) {
     sonaro::dialogs().message(&w, spec);
 }
 
-QStringList songArguments(const QStringList &arguments) {
-    QStringList files;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (!optionsEnded && a == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (a.isEmpty() || (!optionsEnded && a.startsWith(QLatin1Char('-')))) continue;
-        // The running Sonaro that may get them works in another folder.
-        files += QFileInfo(a).absoluteFilePath();
-    }
-    return files;
-}
-
 void removeOldPreferences(const QString &configFolder) {
     const QByteArray old = QFile::encodeName(configFolder + QStringLiteral("/Sonaro Preferences"));
     // The item itself, not what a link points to: only a plain file of that name is removed.
@@ -194,18 +179,30 @@ void removeOldPreferences(const QString &configFolder) {
 }
 
 int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow, Instances instances) {
+    // --help and --version are answered before anything starts, without a display. Whatever the
+    // raw line cannot settle (the toolkit's own options among ours) is read again below.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) raw += QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine early = readCommandLine(raw);
+        early.ask == CommandLine::Ask::Help || early.ask == CommandLine::Ask::Version)
+        return answerCommandLine(early);
     sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
-    const QStringList files = songArguments(QApplication::arguments());
-    // A Sonaro of this user runs already: it takes the files and comes to the front.
+    // The toolkit has taken its own options out by now.
+    const CommandLine line = readCommandLine(QApplication::arguments());
+    if (line.ask != CommandLine::Ask::Run) return answerCommandLine(line);
+    const QStringList &files = line.files;
+    // Exactly one Sonaro of this user runs: a later start hands its files to it and ends.
     std::unique_ptr<SingleInstance> instance;
     if (instances == Instances::OnePerUser) {
-        if (SingleInstance::handOver(files)) {
+        instance = std::make_unique<SingleInstance>();
+        const SingleInstance::Start start = instance->claim(files);
+        if (start == SingleInstance::Start::HandedOver) {
             fontsAhead.wait();
             return 0;
         }
-        instance = std::make_unique<SingleInstance>();
+        if (start == SingleInstance::Start::Alone) instance.reset();
     }
     quitOnSignals(app);
     // Z, X and Esc are tracked from the first event on, so that a key held early is seen.
@@ -227,12 +224,12 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     // From within the event loop, where the window's sheets can be answered: the welcome of a first
     // start, and once it is dismissed the song named on the command line. Of several files only the
     // first is opened: the one window shows one song.
-    QTimer::singleShot(0, w, [w, firstStart, first = files.value(0)] {
+    // The files later starts handed over meanwhile wait until then, and are opened in turn.
+    QTimer::singleShot(0, w, [w, firstStart, first = files.value(0), running = instance.get()] {
         if (firstStart) welcome(*w);
         if (!first.isEmpty() && mainWin::exists()) App::Event_OpenDocument(first);
-    });
-    if (instance)
-        instance->listen([](const QStringList &paths) {
+        if (!running) return;
+        running->deliverTo([](const QStringList &paths) {
             if (!mainWin::exists()) return;  // closing down
             if (!paths.isEmpty()) {
                 App::Event_OpenDocument(paths.first());
@@ -243,6 +240,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
             win->raise();
             win->activateWindow();
         });
+    });
     return app.exec();
 }
 

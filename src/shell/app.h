@@ -26,10 +26,6 @@ enum class Instances { Many, OnePerUser };
 int run(int argc, char **argv, const std::function<void(QApplication &)> &beforeShow = {},
         Instances instances = Instances::Many);
 
-// The song files a command line names (Qt's own options already taken out), as absolute paths:
-// the arguments after the program's name that do not start with "-", and all after "--".
-QStringList songArguments(const QStringList &arguments);
-
 // Sets a new main window up from the preferences file (a first start writes it) and begins a new
 // document; from then on every close request writes the preferences. True on the first start: there
 // was no preferences file before.

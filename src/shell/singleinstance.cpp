@@ -1,13 +1,17 @@
 #include "shell/singleinstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -31,6 +35,23 @@ bool privateFolder(const QString &path) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+// The folder of this user's socket and lock; empty when none that only this user enters could be had.
+QString ownFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) &&
+        privateFolder(runtime + QStringLiteral("/sonaro")))
+        return runtime + QStringLiteral("/sonaro");
+    const QString fallback = QDir::tempPath() + QStringLiteral("/sonaro-") + QString::number(::getuid());
+    if (privateFolder(fallback)) return fallback;
+    return {};
+}
+
+QString ownFile(const char *suffix) {
+    const QString folder = ownFolder();
+    if (folder.isEmpty()) return {};
+    return folder + QStringLiteral("/sonaro-") + QString::number(::getuid()) + QLatin1String(suffix);
+}
+
 // The user at the other end of a connection.
 bool sameUser(QLocalSocket *socket) {
     struct ucred cred {};
@@ -45,19 +66,18 @@ bool sameUser(QLocalSocket *socket) {
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();  // removes the socket file
+    // The socket file goes while the lock still says it is ours; a start that takes the lock
+    // afterwards makes its own.
+    if (server_) server_->close();
+    if (lock_ >= 0) ::close(lock_);
 }
 
 QString SingleInstance::socketPath() {
-    const QString uid = QString::number(::getuid());
-    const QString name = QStringLiteral("/sonaro-") + uid + QStringLiteral(".socket");
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) &&
-        privateFolder(runtime + QStringLiteral("/sonaro")))
-        return runtime + QStringLiteral("/sonaro") + name;
-    const QString fallback = QDir::tempPath() + QStringLiteral("/sonaro-") + uid;
-    if (privateFolder(fallback)) return fallback + name;
-    return {};
+    return ownFile(".socket");
+}
+
+QString SingleInstance::lockPath() {
+    return ownFile(".lock");
 }
 
 QByteArray SingleInstance::request(const QStringList &paths) {
@@ -102,22 +122,62 @@ bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) {
     return answer.startsWith(kTaken);
 }
 
-bool SingleInstance::listen(OpenFn open) {
+SingleInstance::Start SingleInstance::claim(const QStringList &paths, int patienceMs) {
+    const QString lock = lockPath();
+    if (lock.isEmpty()) return Start::Alone;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Not handed to programs Sonaro starts: one that outlives Sonaro must not keep the lock.
+        const int fd =
+            ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return Start::Alone;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lock_ = fd;
+            listen();
+            return Start::First;
+        }
+        const int why = errno;
+        ::close(fd);
+        if (why != EWOULDBLOCK) return Start::Alone;
+        // The Sonaro that holds the lock may not be listening yet, or may have ended just now
+        // (then the lock is free at the next try).
+        const int left = patienceMs - static_cast<int>(waited.elapsed());
+        if (handOver(paths, std::max(left, 1))) return Start::HandedOver;
+        if (waited.elapsed() >= patienceMs) return Start::Alone;
+        QThread::msleep(20);
+    }
+}
+
+bool SingleInstance::listen() {
     const QString where = socketPath();
     if (where.isEmpty()) return false;
-    open_ = std::move(open);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(where)) {
-        // A socket left by a Sonaro that ended without tidying up: nobody answers on it.
-        QLocalSocket probe;
-        probe.connectToServer(where);
-        if (probe.waitForConnected(500)) return false;
-        QLocalServer::removeServer(where);
-        if (!server_->listen(where)) return false;
-    }
+    // Only the holder of the lock gets here, so a socket file found now was left by a Sonaro that
+    // ended without tidying up.
+    QLocalServer::removeServer(where);
+    if (!server_->listen(where)) return false;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
+}
+
+void SingleInstance::deliverTo(OpenFn open) {
+    open_ = std::move(open);
+    // In a turn of its own, after whatever the window opened itself.
+    QTimer::singleShot(0, this, &SingleInstance::deliver);
+}
+
+void SingleInstance::deliver() {
+    // A request that comes while one is being opened (under its question, say) waits its turn.
+    if (!open_ || delivering_ || waiting_.empty()) return;
+    delivering_ = true;
+    const QStringList paths = waiting_.front();
+    waiting_.pop_front();
+    open_(paths);
+    delivering_ = false;
+    // The next in a turn of its own, so that the window shows each song before the next comes.
+    if (!waiting_.empty()) QTimer::singleShot(0, this, &SingleInstance::deliver);
 }
 
 void SingleInstance::accept() {
@@ -155,5 +215,6 @@ void SingleInstance::readFrom(QLocalSocket *socket) {
     socket->write(kTaken);
     socket->flush();
     socket->disconnectFromServer();
-    if (open_) open_(*paths);
+    waiting_.push_back(*paths);
+    deliver();
 }

@@ -2,12 +2,18 @@
 // that only this user can reach (a 0700 folder in XDG_RUNTIME_DIR, or in the temporary folder
 // under a name with the user id), and ends. The running one checks that the peer is the same user
 // and ignores whatever is not a well-formed request.
+//
+// Which start is the one that runs is settled by a lock on a file beside the socket, taken before
+// anything else and held for the life of the process: of starts at the same moment exactly one gets
+// it, and only that one (re)makes the socket. The kernel lets the lock go when a Sonaro ends in any
+// way, so one that crashed blocks no later start.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -24,17 +30,28 @@ class SingleInstance : public QObject {
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket of this user's Sonaro; empty when no folder that only this user may enter could
-    // be had (then every start runs on its own).
+    // The socket and the lock file of this user's Sonaro; empty when no folder that only this user
+    // may enter could be had (then every start runs on its own).
     static QString socketPath();
+    static QString lockPath();
 
     // Hands the files (absolute paths; none only brings the running window to the front) to a
     // Sonaro of this user that runs already. True when it took them.
     static bool handOver(const QStringList &paths, int timeoutMs = 3000);
 
-    // From now on this program is the one that later starts hand their files to; `open` gets
-    // each request's files. False when it could not listen.
-    bool listen(OpenFn open);
+    enum class Start {
+        First,       // this program is the one that runs: it holds the lock and listens
+        HandedOver,  // a running Sonaro took the files; this start ends
+        Alone,       // neither could be had: this program runs on its own, reachable by no other
+    };
+    // Becomes the Sonaro that runs, or hands the files to it. While another start holds the lock
+    // but cannot answer yet (it is still starting), tries again for up to `patienceMs`.
+    Start claim(const QStringList &paths, int patienceMs = 30000);
+
+    // The requests of later starts go to `open`, one at a time, each in a turn of the event loop of
+    // its own: those that came before this call (while the window was being made) first, in the
+    // order they came.
+    void deliverTo(OpenFn open);
 
     // The bytes of a request, and the files of one (none when the bytes are not a whole,
     // well-formed request).
@@ -42,9 +59,15 @@ class SingleInstance : public QObject {
     static std::optional<QStringList> parseRequest(const QByteArray &bytes);
 
   private:
+    bool takeLock();
+    bool listen();
     void accept();
     void readFrom(QLocalSocket *socket);
+    void deliver();
 
+    int lock_ = -1;
     QLocalServer *server_ = nullptr;
     OpenFn open_;
+    std::deque<QStringList> waiting_;
+    bool delivering_ = false;
 };

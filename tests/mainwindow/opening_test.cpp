@@ -1,7 +1,7 @@
 // Songs from outside the File menu: files dropped on the window, files the desktop asks to open
 // (the command line, a second start), the song shown already, and files that cannot be loaded,
-// which leave the window open with the song it had. Also the one-Sonaro-per-user socket and the
-// clean-up of an old settings item at start-up.
+// which leave the window open with the song it had. Also the command line, the one-Sonaro-per-user
+// claim and socket, and the clean-up of an old settings item at start-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,13 +15,17 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
 #include "shell/app.h"
+#include "shell/commandline.h"
 #include "shell/opener.h"
 #include "shell/singleinstance.h"
 #include "support/scripteddialogs.h"
@@ -210,21 +214,38 @@ TEST_F(Opening, ActivatingTheWindowEnablesPlayByTheScore) {
 
 // ---- the command line ----
 
-TEST(SongArguments, FilesAreTheArgumentsThatAreNoOptions) {
+TEST(CommandLines, FilesOptionsAndWrongLines) {
+    using Ask = App::CommandLine::Ask;
     const QString here = QDir::currentPath();
     struct Case {
         QStringList args;
+        Ask ask;
         QStringList files;
+        QString wrongSays;  // part of the message for a wrong line
     };
     const Case cases[] = {
-        {{"sonaro"}, {}},
-        {{"sonaro", "/songs/a.qo4c"}, {"/songs/a.qo4c"}},
-        {{"sonaro", "a.qo4c", "-x", "/b.txt"}, {here + "/a.qo4c", "/b.txt"}},
-        {{"sonaro", "--", "-dash.qo4c"}, {here + "/-dash.qo4c"}},
-        {{"sonaro", ""}, {}},
+        {{"sonaro"}, Ask::Run, {}, {}},
+        {{"sonaro", "/songs/a.qo4c"}, Ask::Run, {"/songs/a.qo4c"}, {}},
+        {{"sonaro", "a.qo4c", "/b.txt"}, Ask::Run, {here + "/a.qo4c", "/b.txt"}, {}},
+        {{"sonaro", "--", "-x.qo4c"}, Ask::Run, {here + "/-x.qo4c"}, {}},
+        {{"sonaro", "--", "--help"}, Ask::Run, {here + "/--help"}, {}},
+        {{"sonaro", ""}, Ask::Run, {}, {}},
+        {{"sonaro", "--help"}, Ask::Help, {}, {}},
+        {{"sonaro", "-h", "a.qo4c"}, Ask::Help, {}, {}},
+        {{"sonaro", "--version"}, Ask::Version, {}, {}},
+        {{"sonaro", "-v"}, Ask::Version, {}, {}},
+        {{"sonaro", "-x.qo4c"}, Ask::Wrong, {}, "\"-x.qo4c\""},
+        {{"sonaro", "a.qo4c", "--frobnicate"}, Ask::Wrong, {}, "\"--frobnicate\""},
+        {{"sonaro", "--help=yes"}, Ask::Wrong, {}, "--help"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(App::songArguments(c.args), c.files) << c.args.join(' ').toStdString();
+    for (const Case &c : cases) {
+        const App::CommandLine line = App::readCommandLine(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(line.ask, c.ask) << what;
+        EXPECT_EQ(line.files, c.files) << what;
+        EXPECT_TRUE(c.wrongSays.isEmpty() ? line.wrong.isEmpty() : line.wrong.contains(c.wrongSays))
+            << what << ": " << line.wrong.toStdString();
+    }
 }
 
 // ---- one Sonaro per user ----
@@ -302,8 +323,9 @@ TEST_F(RunningInstance, TheSocketLivesInAFolderOnlyThisUserEnters) {
 
 TEST_F(RunningInstance, TakesRequestsAndIgnoresWhatIsNotOne) {
     SingleInstance running;
+    ASSERT_EQ(running.claim({}), SingleInstance::Start::First);
     std::vector<QStringList> got;
-    ASSERT_TRUE(running.listen([&](const QStringList &p) { got.push_back(p); }));
+    running.deliverTo([&](const QStringList &p) { got.push_back(p); });
     EXPECT_EQ(send("hello there\n"), QByteArray()) << "dropped without an answer";
     EXPECT_EQ(send("SONARO OPEN 1\nrelative\nEND\n"), QByteArray());
     EXPECT_TRUE(got.empty());
@@ -312,56 +334,259 @@ TEST_F(RunningInstance, TakesRequestsAndIgnoresWhatIsNotOne) {
     EXPECT_EQ(got[0], QStringList{QStringLiteral("/songs/a.qo4c")});
 }
 
-TEST_F(RunningInstance, ASocketLeftBehindIsTakenOver) {
-    // The socket file of a Sonaro that ended without tidying up: nobody answers on it.
+TEST_F(RunningInstance, WhatIsLeftBehindBlocksNoStart) {
+    // The socket and lock files of a Sonaro that ended without tidying up: nobody answers on the
+    // socket, and nobody holds the lock.
     writeFile(SingleInstance::socketPath(), "");
+    writeFile(SingleInstance::lockPath(), "");
     EXPECT_FALSE(SingleInstance::handOver({}, 200));
     SingleInstance running;
+    ASSERT_EQ(running.claim({}, 2000), SingleInstance::Start::First);
     int requests = 0;
-    ASSERT_TRUE(running.listen([&](const QStringList &) { ++requests; }));
+    running.deliverTo([&](const QStringList &) { ++requests; });
     EXPECT_EQ(send(SingleInstance::request({})), QByteArray("OK\n"));
     EXPECT_EQ(requests, 1);
 }
 
-// The real program started twice: the second start hands its file to the first and ends.
-TEST(TwoStarts, TheSecondHandsItsFileToTheFirst) {
-    QTemporaryDir runtime, config, songs;
-    ASSERT_TRUE(runtime.isValid() && config.isValid() && songs.isValid());
-    const QString song = songs.filePath(QStringLiteral("Hand Over.qo4c"));
-    writeFile(song, "Over:d=4,o=5,b=120:v=100,i=0,c,e,g");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());  // apart from any Sonaro of the user
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+// Files handed over while the window is still being made are kept, and opened in the order they
+// came once it is ready, each in a turn of its own.
+TEST_F(RunningInstance, FilesThatComeWhileStartingWaitForTheWindow) {
+    SingleInstance running;
+    ASSERT_EQ(running.claim({}), SingleInstance::Start::First);
+    const QStringList files{QStringLiteral("/a.qo4c"), QStringLiteral("/b.qo4c"), QStringLiteral("/c.qo4c")};
+    for (const QString &f : files) EXPECT_EQ(send(SingleInstance::request({f})), QByteArray("OK\n"));
+    QStringList got;
+    running.deliverTo([&](const QStringList &p) { got += p; });
+    EXPECT_TRUE(got.isEmpty()) << "nothing before the window's own song";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == files.size(); }, 5000));
+    EXPECT_EQ(got, files);
+}
 
-    QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(SONARO_OPENING_EXE), {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    // Waits for the line that says what the first one shows.
-    const auto shows = [&first](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!first.canReadLine() && t.elapsed() < ms) first.waitForReadyRead(100);
-        return first.canReadLine() ? first.readLine().trimmed() : QByteArray("(nothing)");
-    };
-    ASSERT_EQ(shows(30000), "document:") << "a new, untitled song";
+// A second claim while one is held hands its files over; it never takes the socket away.
+TEST_F(RunningInstance, ASecondClaimHandsItsFilesToTheFirst) {
+    SingleInstance first;
+    ASSERT_EQ(first.claim({}), SingleInstance::Start::First);
+    QStringList got;
+    first.deliverTo([&](const QStringList &p) { got += p; });
+    std::atomic<int> second{-1};
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        SingleInstance s;
+        second = static_cast<int>(s.claim({QStringLiteral("/songs/b.qo4c")}, 20000));
+    }));
+    other->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->isFinished(); }, 30000));
+    EXPECT_EQ(second, static_cast<int>(SingleInstance::Start::HandedOver));
+    EXPECT_EQ(got, QStringList{QStringLiteral("/songs/b.qo4c")});
+}
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(SONARO_OPENING_EXE), {song});
+// A running Sonaro that cannot answer in time (busy starting) keeps its socket: the impatient start
+// runs on its own, and the running one still takes requests afterwards.
+TEST_F(RunningInstance, ALiveOnesSocketIsNeverTakenAway) {
+    SingleInstance first;
+    ASSERT_EQ(first.claim({}), SingleInstance::Start::First);
+    first.deliverTo([](const QStringList &) {});
+    // In this thread the first cannot answer while the second waits.
+    SingleInstance second;
+    EXPECT_EQ(second.claim({}, 300), SingleInstance::Start::Alone);
+    EXPECT_TRUE(QFileInfo::exists(SingleInstance::socketPath()));
+    EXPECT_EQ(send(SingleInstance::request({})), QByteArray("OK\n"));
+}
+
+// The real program, started as the desktop starts it: each start with its own song files, all of them
+// apart from any Sonaro of the user and with a fresh preferences folder.
+class Starts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime_.isValid() && config_.isValid() && songs_.isValid());
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void TearDown() override {
+        for (auto &p : started_) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    QString song(const QString &name) {
+        const QString path = songs_.filePath(name);
+        writeFile(path, "Song:d=4,o=5,b=120:v=100,i=0,c,e,g");
+        return path;
+    }
+    // Sonaro as installed, telling the songs it shows; or the installed program itself.
+    QProcess &start(const QStringList &args, const char *program = SONARO_OPENING_EXE) {
+        started_.push_back(std::make_unique<QProcess>());
+        QProcess &p = *started_.back();
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(songs_.path());
+        p.start(QString::fromLocal8Bit(program), args);
+        return p;
+    }
+    // The songs a start has shown so far ("" for a new, untitled one), from what it said.
+    static QStringList shown(QProcess &p, QByteArray &pending) {
+        pending += p.readAllStandardOutput();
+        QStringList docs;
+        for (const QByteArray &line : pending.split('\n'))
+            if (line.startsWith("document:")) docs += QString::fromUtf8(line.mid(9).trimmed());
+        return docs;
+    }
+    // Ends a Sonaro as a logout does; true when it ended the usual way.
+    static bool endIt(QProcess &p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        if (p.waitForFinished(15000)) return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    QTemporaryDir runtime_, config_, songs_;
+    QProcessEnvironment env_;
+    std::vector<std::unique_ptr<QProcess>> started_;
+};
+
+// Started twice: the second start hands its file to the first and ends.
+TEST_F(Starts, TheSecondHandsItsFileToTheFirst) {
+    const QString file = song(QStringLiteral("Hand Over.qo4c"));
+    QProcess &first = start({});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(first, said).isEmpty(); }, 30000));
+    EXPECT_EQ(shown(first, said), QStringList{QString()}) << "a new, untitled song";
+
+    QProcess &second = start({file});
     ASSERT_TRUE(second.waitForFinished(15000)) << "the second start ends";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAllStandardOutput(), QByteArray()) << "it showed no window of its own";
-    EXPECT_EQ(shows(15000), "document: " + song.toUtf8()) << "the first one opened the file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(first, said).contains(file); }, 15000))
+        << "the first one opened the file";
+    EXPECT_TRUE(endIt(first));
+}
 
-    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-    if (!first.waitForFinished(10000)) {
-        first.kill();
-        first.waitForFinished(5000);
-        ADD_FAILURE() << "the first one did not end";
+// Twenty starts at the same moment, each with its own song: one Sonaro runs on, every other start
+// hands its song to it and ends, and every song reaches the one that runs.
+TEST_F(Starts, ManyAtOnceLeaveOneThatGetsEveryFile) {
+    constexpr int kStarts = 20;
+    QStringList files;
+    for (int i = 0; i < kStarts; ++i) files += song(QStringLiteral("Song %1.qo4c").arg(i));
+    for (int i = 0; i < kStarts; ++i) start({files[i]});
+    std::vector<QByteArray> said(kStarts);
+    // Until every start has either ended or shown a window, and the windows shown have had every song.
+    const auto settled = [&] {
+        QSet<QString> got;
+        for (int i = 0; i < kStarts; ++i) {
+            QProcess &p = *started_[i];
+            const QStringList docs = shown(p, said[i]);
+            if (p.state() != QProcess::NotRunning && docs.isEmpty()) return false;
+            for (const QString &d : docs) got.insert(d);
+        }
+        for (const QString &f : files)
+            if (!got.contains(f)) return false;
+        return true;
+    };
+    const bool done = QTest::qWaitFor(settled, 180000);
+    std::vector<int> running;
+    for (int i = 0; i < kStarts; ++i) {
+        QProcess &p = *started_[i];
+        if (p.state() != QProcess::NotRunning) {
+            running.push_back(i);
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "start " << i;
+        EXPECT_EQ(p.exitCode(), 0) << "start " << i;
+        EXPECT_TRUE(said[i].isEmpty()) << "start " << i << " showed a window before it ended";
     }
-    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(done) << "every start settled";
+    ASSERT_EQ(running.size(), 1u) << "Sonaros left running";
+    const QStringList docs = shown(*started_[running[0]], said[running[0]]);
+    for (const QString &f : files) EXPECT_TRUE(docs.contains(f)) << f.toStdString() << " never opened";
+    EXPECT_TRUE(endIt(*started_[running[0]]));
+}
+
+// A Sonaro that crashed (killed at once, leaving its socket and lock files) blocks no later start.
+TEST_F(Starts, ACrashedSonaroBlocksNoLaterStart) {
+    const QString file = song(QStringLiteral("After.qo4c"));
+    QProcess &crashed = start({});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(crashed, said).isEmpty(); }, 30000));
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    ASSERT_FALSE(QDir(runtime_.filePath(QStringLiteral("sonaro"))).isEmpty()) << "its files are left behind";
+
+    QProcess &next = start({file});
+    QByteArray nextSaid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(next, nextSaid).contains(file); }, 30000))
+        << "the next start runs and opens its file";
+    EXPECT_TRUE(endIt(next));
+}
+
+// ---- the command line, through the installed program ----
+
+// --help and --version answer on the terminal and end, and a wrong option is refused, without any
+// window: --help and --version even without a display.
+TEST_F(Starts, HelpVersionAndWrongOptionsOpenNoWindow) {
+    env_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    struct Case {
+        QStringList args;
+        bool display;  // false: no display to be had
+        int exitCode;
+        QString out, err;  // what each stream says (a part of it); a null one says nothing
+    };
+    const Case cases[] = {
+        {{"--help"}, false, 0, "Usage: sonaro [OPTION...] [FILE...]", {}},
+        {{"-h", "a.qo4c"}, false, 0, "While Sonaro runs already, the files are handed to it", {}},
+        {{"--version"}, false, 0, "Sonaro ", {}},
+        {{"-x.qo4c"}, true, 2, {}, "sonaro: unknown option \"-x.qo4c\""},
+        {{"a.qo4c", "--frobnicate"}, true, 2, {}, "unknown option \"--frobnicate\""},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        QProcessEnvironment env = env_;
+        if (!c.display) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(songs_.path());
+        p.start(QStringLiteral(SONARO_EXE), c.args);
+        ASSERT_TRUE(p.waitForFinished(30000)) << what << ": it ends by itself";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << what;
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(c.out.isNull() ? out.isEmpty() : out.contains(c.out))
+            << what << ": " << out.toStdString();
+        EXPECT_TRUE(c.err.isNull() ? err.isEmpty() : err.contains(c.err))
+            << what << ": " << err.toStdString();
+    }
+    EXPECT_TRUE(QDir(config_.path()).isEmpty()) << "no preferences were written: Sonaro never started";
+}
+
+// While Sonaro runs, --help, --version and a wrong option hand nothing over; "--" lets a song whose
+// name starts with "-" be opened, by the first start and through a running one.
+TEST_F(Starts, OptionsLeaveARunningSonaroAloneAndDashEndsThem) {
+    const QString first = song(QStringLiteral("-x.qo4c"));
+    const QString second = song(QStringLiteral("-y.qo4c"));
+    QProcess &running = start({QStringLiteral("--"), QStringLiteral("-x.qo4c")});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(running, said).contains(first); }, 30000));
+    const std::pair<QStringList, int> asks[] = {{{"--help"}, 0}, {{"--version"}, 0}, {{"-y.qo4c"}, 2}};
+    for (const auto &[args, exitCode] : asks) {
+        QProcess &p = start(args, SONARO_EXE);
+        ASSERT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), exitCode) << args.join(' ').toStdString();
+    }
+    QProcess &handing = start({QStringLiteral("--"), QStringLiteral("-y.qo4c")}, SONARO_EXE);
+    ASSERT_TRUE(handing.waitForFinished(30000));
+    EXPECT_EQ(handing.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(running, said).contains(second); }, 30000));
+    // A new, untitled song comes between two opened ones.
+    QStringList songs = shown(running, said);
+    songs.removeAll(QString());
+    EXPECT_EQ(songs.join(QLatin1Char('|')), QStringList({first, second}).join(QLatin1Char('|')))
+        << "nothing else reached the running Sonaro";
+    EXPECT_TRUE(endIt(running));
 }
 
 // ---- start-up housekeeping ----

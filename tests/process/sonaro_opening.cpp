@@ -1,8 +1,7 @@
 // Sonaro as it is installed (one per user), saying on stdout which song file its window shows:
-// "document: PATH" once the window is up and again whenever it changes. The test that starts Sonaro
-// twice reads it. A start that hands its file to a running Sonaro says nothing.
+// "document: PATH" once the window is up and again whenever it changes. The tests that start Sonaro
+// several times read it. A start that hands its file to a running Sonaro says nothing.
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/tidbits.h"
@@ -11,25 +10,37 @@
 #include "shell/app.h"
 #include "support/scripteddialogs.h"
 
+namespace {
+
+// Looks before every event the program handles, so that each song opened in a turn of its own is
+// seen, however quickly the next one follows.
+class DocumentWatch : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *) override {
+        if (!mainWin::exists()) return false;
+        // Opened songs are not played: the tests need no sound device.
+        tidbits::pPlay = false;
+        const SongDocument *doc = mainWin::instance()->feature<SongDocument>();
+        if (!doc || (!first_ && doc->document == last_)) return false;
+        first_ = false;
+        last_ = doc->document;
+        std::printf("document: %s\n", last_.toUtf8().constData());
+        std::fflush(stdout);
+        return false;
+    }
+
+  private:
+    bool first_ = true;
+    QString last_;
+};
+
+}  // namespace
+
 int main(int argc, char **argv) {
     // Questions are answered by script (the welcome of a first start among them): nobody is there.
     sonaro::ScopedScriptedDialogs dialogs;
     return App::run(
-        argc, argv,
-        [](QApplication &app) {
-            auto *watch = new QTimer(&app);
-            QObject::connect(watch, &QTimer::timeout, [first = true, last = QString()]() mutable {
-                if (!mainWin::exists()) return;
-                // Opened songs are not played: the test needs no sound device.
-                tidbits::pPlay = false;
-                const SongDocument *doc = mainWin::instance()->feature<SongDocument>();
-                if (!first && doc->document == last) return;
-                first = false;
-                last = doc->document;
-                std::printf("document: %s\n", last.toUtf8().constData());
-                std::fflush(stdout);
-            });
-            watch->start(20);
-        },
+        argc, argv, [](QApplication &app) { app.installEventFilter(new DocumentWatch(&app)); },
         App::Instances::OnePerUser);
 }
