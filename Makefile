@@ -7,7 +7,7 @@ endif
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONARO_SANITIZE=$(SANITIZE)
 
-.PHONY: setup configure build run test bench clean format install
+.PHONY: setup configure build run test bench clean format install uninstall
 
 setup:
 	@bash scripts/setup.sh
@@ -15,10 +15,7 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
-# The test programs' moc step is made to look at their files again: a test file new to an existing
-# build folder would otherwise miss the moc output it includes. It costs under a second.
 build: configure
-	@rm -f $(BUILD)/tests/*_autogen/timestamp
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -32,16 +29,26 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-bench.sh build-bench
 
-# PREFIX=~/.local installs for this user alone. The desktop's caches of file types and
-# applications are brought up to date where their tools are present.
+# PREFIX=~/.local installs for this user alone. The installed program is a Release build of its
+# own (build-release/), stripped of its symbols. The desktop's caches of file types, applications
+# and icons are brought up to date where their tools are present; with DESTDIR (a package being
+# built) nothing outside DESTDIR is touched: the package runs the caches when it is installed.
+# `make uninstall` removes what the last install put in place and updates the caches again.
 PREFIX ?= /usr/local
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
-	if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi
-	if command -v update-desktop-database >/dev/null; then update-desktop-database $(PREFIX)/share/applications; fi
+DESTDIR ?=
+RELEASE := build-release
+INSTALL_PREFIX = $(abspath $(patsubst ~%,$(HOME)%,$(PREFIX)))
+install: setup
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONARO_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(INSTALL_PREFIX)" --strip
+	@if [ -z "$(DESTDIR)" ]; then bash scripts/desktop-caches.sh "$(INSTALL_PREFIX)"; fi
+
+uninstall:
+	@bash scripts/uninstall.sh $(RELEASE)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-san build-bench
+	rm -rf build build-san build-bench build-release

@@ -13,7 +13,11 @@ outer edges are blended against a light window grey rather than white, so the
 edges do not leave a white halo on the window background.  theNotesPref,
 keybrd and keybrdDisabled are shown opaque and may use white freely.
 
-Usage: scripts/draw_pictures.py [output folder]
+The program's icon and the song files' icon are also drawn for the desktop's
+hicolor theme, at 48, 128 and 256 pixels with real transparency, into
+packaging/icons/hicolor/<size>/{apps,mimetypes}/.
+
+Usage: scripts/draw_pictures.py [output folder] [theme icon folder]
 """
 
 import math
@@ -54,18 +58,19 @@ def greyed(color):
 
 
 def png_bytes(width, height, pixels):
-    """pixels: rows of (r, g, b) tuples. 8-bit RGB, no filter, no metadata."""
+    """pixels: rows of (r, g, b) or (r, g, b, a) tuples. 8-bit RGB or RGBA, no filter, no metadata."""
+    channels = len(pixels[0][0])
     raw = bytearray()
     for row in pixels:
         raw.append(0)
-        for r, g, b in row:
-            raw += bytes((r, g, b))
+        for px in row:
+            raw += bytes(px)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if channels == 4 else 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
@@ -77,15 +82,20 @@ def png_bytes(width, height, pixels):
 # x..x+1, y..y+1, whatever the scale.  Shapes are filled at `ss` samples per
 # output pixel in each direction, so at scale 2 a picture pixel holds 2 * ss
 # samples a side; a sample is painted when its centre lies inside the shape.
+# The desktop's theme icons are drawn at sizes that are no whole multiple of
+# their picture (a 60-pixel picture at 48 or 128 pixels): their scale is then
+# a fraction, and a sample no longer falls on a picture pixel's edge.
 
 
 class Canvas:
-    def __init__(self, width, height, opaque=False, ss=8, tint=None, scale=1):
-        self.width, self.height, self.opaque = width, height, opaque
-        self.scale, self.out_ss = scale, ss
+    def __init__(self, width, height, opaque=False, ss=8, tint=None, scale=1, alpha=False):
+        self.width, self.height, self.opaque, self.alpha = width, height, opaque, alpha
+        self.out_w, self.out_h = round(width * scale), round(height * scale)
+        self.out_ss = ss
         self.ss = ss * scale  # samples per picture pixel
+        self.sw, self.sh = self.out_w * ss, self.out_h * ss  # samples a side
         self.tint = tint or rgb
-        n = width * self.ss * height * self.ss
+        n = self.sw * self.sh
         self.r = bytearray(n)
         self.g = bytearray(n)
         self.b = bytearray(n)
@@ -96,7 +106,7 @@ class Canvas:
     def _rows(self, y0, y1):
         ss = self.ss
         j0 = max(0, math.floor(y0 * ss))
-        j1 = min(self.height * ss, math.ceil(y1 * ss))
+        j1 = min(self.sh, math.ceil(y1 * ss))
         for j in range(j0, j1):
             yield j, (j + 0.5) / ss
 
@@ -104,10 +114,10 @@ class Canvas:
         """Paint the samples of row j whose centres lie in [xa, xb)."""
         ss = self.ss
         i0 = max(0, math.ceil(xa * ss - 0.5))
-        i1 = min(self.width * ss, math.ceil(xb * ss - 0.5))
+        i1 = min(self.sw, math.ceil(xb * ss - 0.5))
         if i1 <= i0:
             return
-        base = j * self.width * ss
+        base = j * self.sw
         if color is None:
             self.a[base + i0:base + i1] = bytes(i1 - i0)
             return
@@ -149,7 +159,7 @@ class Canvas:
         ss = self.ss
         x0, y0, x1, y1 = box
         i0 = max(0, math.floor(x0 * ss))
-        i1 = min(self.width * ss, math.ceil(x1 * ss))
+        i1 = min(self.sw, math.ceil(x1 * ss))
         for j, y in self._rows(y0, y1):
             run = None
             for i in range(i0, i1 + 1):
@@ -257,11 +267,11 @@ class Canvas:
     # -- output -------------------------------------------------------------
 
     def pixels(self):
-        ss, w = self.out_ss, self.width * self.ss
+        ss, w = self.out_ss, self.sw
         rows = []
-        for y in range(self.height * self.scale):
+        for y in range(self.out_h):
             row = []
-            for x in range(self.width * self.scale):
+            for x in range(self.out_w):
                 sr = sg = sb = sa = 0
                 for j in range(y * ss, y * ss + ss):
                     base = j * w + x * ss
@@ -273,6 +283,13 @@ class Canvas:
                             sb += self.b[k] * a
                             sa += a
                 coverage = sa / (255.0 * ss * ss)
+                if self.alpha:
+                    # A theme icon lies on whatever the desktop shows: see-through by its alpha.
+                    if sa == 0:
+                        row.append((0, 0, 0, 0))
+                    else:
+                        row.append((round(sr / sa), round(sg / sa), round(sb / sa), round(coverage * 255)))
+                    continue
                 if sa == 0 or (not self.opaque and coverage < MIN_COVERAGE):
                     row.append(WHITE)
                     continue
@@ -527,6 +544,21 @@ def draw_app_icon(cv):
     cv.arc(42.0, 24.0, 13.0, 2.6, -80, 10, amber)
 
 
+def draw_song_document(cv):
+    """64 x 64: a song file for the file manager, a folded sheet with the icon's notes in blue."""
+    cv.polygon([(12, 4), (42, 4), (54, 16), (54, 60), (12, 60)], PAGE_EDGE)
+    cv.polygon([(13.5, 5.5), (41.4, 5.5), (52.5, 16.6), (52.5, 58.5), (13.5, 58.5)], "#F9F9F4")
+    cv.polygon([(41.5, 5), (41.5, 16.5), (53, 16.5)], "#D4D4CC")
+    cv.line(41.5, 4.5, 41.5, 16.5, 1.5, PAGE_EDGE)
+    cv.line(40.75, 16.5, 53.5, 16.5, 1.5, PAGE_EDGE)
+    blue = "#1E4FC2"
+    cv.tilted_ellipse(23.5, 48.0, 5.4, 3.9, -24, blue)
+    cv.tilted_ellipse(38.8, 44.5, 5.4, 3.9, -24, blue)
+    cv.rect(27.1, 26.0, 29.7, 47.5, blue)
+    cv.rect(42.4, 22.5, 45.0, 44.0, blue)
+    cv.polygon([(27.1, 25.2), (45.0, 21.2), (45.0, 26.9), (27.1, 30.9)], blue)
+
+
 # --------------------------------------------------------------------------
 
 # name: (width, height, opaque, draw, greyed)
@@ -561,15 +593,40 @@ def render(name, scale=1):
     return width * scale, height * scale, cv.pixels()
 
 
+# The icons the desktop finds through its hicolor theme: the program's and its song files'.
+# "folder/name": (size of the drawing, draw)
+THEME_ICONS = {
+    "apps/sonaro": (60, draw_app_icon),
+    "mimetypes/application-x-sonaro-song": (64, draw_song_document),
+}
+THEME_SIZES = (48, 128, 256)
+
+
+def render_theme_icon(name, size):
+    side, draw = THEME_ICONS[name]
+    cv = Canvas(side, side, ss=4, scale=size / side, alpha=True)
+    draw(cv)
+    return cv.pixels()
+
+
+def write(path, width, height, pixels):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png_bytes(width, height, pixels))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "pictures")
-    os.makedirs(out, exist_ok=True)
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "packaging", "icons", "hicolor")
     for name in PICTURES:
         for scale, suffix in ((1, ""), (2, "@2x")):
             width, height, pixels = render(name, scale)
-            with open(os.path.join(out, name + suffix + ".png"), "wb") as f:
-                f.write(png_bytes(width, height, pixels))
+            write(os.path.join(out, name + suffix + ".png"), width, height, pixels)
+    for name in THEME_ICONS:
+        for size in THEME_SIZES:
+            path = os.path.join(icons, "%dx%d" % (size, size), name + ".png")
+            write(path, size, size, render_theme_icon(name, size))
 
 
 if __name__ == "__main__":

@@ -107,6 +107,9 @@ struct ModeCase {
     int instrument;  // -1: as before the load (row 4)
     const char *windowTitle;
 };
+void PrintTo(const ModeCase &c, std::ostream *os) {
+    *os << c.fileName << " \"" << c.text << '"' << (c.startInRingTone ? " from ring tones" : "");
+}
 
 class LoadingModes : public Loading, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -121,6 +121,9 @@ struct EntryCase {
     int code;
     QString want;
 };
+void PrintTo(const EntryCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class NoteText : public NoteEntry, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -195,6 +198,9 @@ struct Refusal {
     int code;
     bool chordMessage;  // else the asterisk message
 };
+void PrintTo(const Refusal &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class ChordRefusal : public NoteEntry, public ::testing::WithParamInterface<Refusal> {};
 
@@ -255,6 +261,9 @@ struct BarCase {
     QString want;  // the text afterwards
     bool sheet, beep;
 };
+void PrintTo(const BarCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class Bar : public NoteEntry, public ::testing::WithParamInterface<BarCase> {};
 

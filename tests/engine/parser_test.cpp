@@ -24,6 +24,9 @@ struct RowsCase {
     const char *song;
     std::vector<ToneRow> rows;
 };
+void PrintTo(const RowsCase &c, std::ostream *os) {
+    *os << '"' << c.song << '"';
+}
 
 class ParsedRows : public ::testing::TestWithParam<RowsCase> {};
 
@@ -108,6 +111,9 @@ struct BadCase {
     const char *member;
     int token;
 };
+void PrintTo(const BadCase &c, std::ostream *os) {
+    *os << '"' << c.notes << '"';
+}
 
 class BadNotes : public ::testing::TestWithParam<BadCase> {};
 
