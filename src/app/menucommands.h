@@ -20,7 +20,7 @@ enum class EnableWhen {
     Always,            // the menus, Quit and the application's own items (help, about, update check)
     MainFront,         // the main window is in front
     MainIdle,          // ... and no song is playing: the command replaces the song (the tutorial topics)
-    CloseWindow,       // a window that the menu closes is in front: the main window, find window, about box
+    CloseWindow,       // a window that the menu closes is in front: the main window, or one closing itself
     NoUnsavedChanges,  // New, Open: the main window in front, not playing, without unsaved changes
     UnsavedChanges,    // Save: the main window in front, not playing, with unsaved changes
     ScoreNotEmpty,     // Save As, Find: the main window in front, not playing, a score
@@ -68,7 +68,7 @@ const MenuCommand *findMenuCommand(const QString &name, int index = -1);
 // Which window is in front, as far as the menus care.
 enum class FrontWindow {
     Main,            // the main window (also while a floating window such as the tutorial is over it)
-    ClosableByMenu,  // a window whose own Close Window command closes it (find window, about box)
+    ClosableByMenu,  // a window whose own Close Window command closes it (find, go-to, preferences, about)
     Other,
 };
 

@@ -615,6 +615,12 @@ void prefWin::PushButton2_Action() {
     close();
 }
 
+bool prefWin::runMenuHandler(const QString &handlerName, int) {
+    if (handlerName != QLatin1String("_fileClose_Action")) return false;
+    PushButton2_Action();
+    return true;
+}
+
 // ---- events ----
 
 bool prefWin::Event_KeyDown(const QString &key) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/menubar1.h"
 #include "mainwindow/layoutbuilder.h"
 #include "mainwindow/windowfeature.h"
 #include "platform/widgets.h"
@@ -21,9 +22,12 @@
 class QButtonGroup;
 class QPushButton;
 
-class prefWin : public sonaro::Window {
+class prefWin : public sonaro::Window, public MenuTarget {
     Q_OBJECT
   public:
+    // File > Close Window while this window is in front: as Cancel, the preferences unchanged.
+    bool runMenuHandler(const QString &handlerName, int index) override;
+
     // Brings the open window forward (nothing reloaded), or makes and shows a new one.
     static prefWin *open(mainWin &w);
     // The window while it is open, else null.

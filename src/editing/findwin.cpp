@@ -342,6 +342,12 @@ void FindWin::closeRequest() {
     close();
 }
 
+bool FindWin::runMenuHandler(const QString &handlerName, int) {
+    if (handlerName != QLatin1String("_fileClose_Action")) return false;
+    closeRequest();
+    return true;
+}
+
 void FindWin::closeEvent(QCloseEvent *e) {
     if (closer) return QWidget::closeEvent(e);
     // A close only hides the window: its texts and search start wait for the next Edit > Find.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/menubar1.h"
 #include "mainwindow/windowfeature.h"
 
 class QLabel;
@@ -32,7 +33,7 @@ class FindField : public QLineEdit {
     void keyPressEvent(QKeyEvent *e) override;
 };
 
-class FindWin : public QWidget {
+class FindWin : public QWidget, public MenuTarget {
   public:
     // The one window, made (hidden) on first use for the main window `w`.
     static FindWin *instance(mainWin &w);
@@ -71,6 +72,8 @@ class FindWin : public QWidget {
     void ChangeAllBtn_Action();
     // A close request: hides the window unless `closer` is set.
     void closeRequest();
+    // File > Close Window while this window is in front: a close request.
+    bool runMenuHandler(const QString &handlerName, int index) override;
 
     FindField *findFld() const { return findFld_; }
     FindField *Changefld() const { return changeFld_; }

@@ -193,6 +193,12 @@ void gotoWin::PushButton2_Action() {
     close();
 }
 
+bool gotoWin::runMenuHandler(const QString &handlerName, int) {
+    if (handlerName != QLatin1String("_fileClose_Action")) return false;
+    PushButton2_Action();
+    return true;
+}
+
 bool gotoWin::goToBarNote(qint64 number, bool byNote) {
     sonaro::EditField *field = w_.EditField1();
     const QString score = field->text();

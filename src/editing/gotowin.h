@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/menubar1.h"
 #include "mainwindow/windowfeature.h"
 
 class QLabel;
@@ -14,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class mainWin;
 
-class gotoWin : public QDialog {
+class gotoWin : public QDialog, public MenuTarget {
     Q_OBJECT
   public:
     // Closes a go-to window still open and shows a new one over `w`.
@@ -50,6 +51,8 @@ class gotoWin : public QDialog {
 
     void PushButton1_Action();
     void PushButton2_Action();
+    // File > Close Window while this window is in front: as Cancel.
+    bool runMenuHandler(const QString &handlerName, int index) override;
 
   protected:
     bool event(QEvent *e) override;

@@ -280,6 +280,10 @@ void QtScoreField::applyColors(const std::vector<ColorRun> &runs) {
             f = formatOf.insert(r.rgb, static_cast<int>(formats.size()));
             QTextCharFormat format;
             format.setForeground(QColor::fromRgb(static_cast<QRgb>(r.rgb)));
+            // The text layout draws a selection that sets a text colour alone only where no such
+            // selection was drawn before, and the stretches of two tags side by side touch: the tag
+            // drawn second would stay black. A clear background has every run drawn.
+            format.setBackground(Qt::transparent);
             formats.append(format);
         }
         placed.push_back({at(r.start), at(r.start + r.length), *f});

@@ -292,10 +292,20 @@ bool EditField::event(QEvent *e) {
 
 void EditField::keyPressEvent(QKeyEvent *e) {
     const QString key = keyString(*e);
+    // Tab and Shift+Tab that the field does not write (its KeyDown handler refuses them), and
+    // Ctrl+Tab and Ctrl+Shift+Tab always, move the focus on: the keyboard can leave every field.
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    const auto moveFocus = [&] {
+        const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        e->accept();
+    };
     if (!key.isEmpty() && raiseKeyDown(key)) {
+        if (tab) return moveFocus();
         e->accept();
         return;
     }
+    if (tab && (e->modifiers() & Qt::ControlModifier)) return moveFocus();
     if (!multiline_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         e->ignore();
         return;

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 #include "platform/fonts.h"
@@ -87,6 +88,15 @@ void Window::showEvent(QShowEvent *event) {
     for (QWidget *w : findChildren<QWidget *>())
         if (w->isWindow() && !w->testAttribute(Qt::WA_SetPalette)) w->setPalette(palette());
     QMainWindow::showEvent(event);
+}
+
+void Window::keyPressEvent(QKeyEvent *event) {
+    if (windowModality() != Qt::NonModal && event->matches(QKeySequence::Close)) {
+        close();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 QPalette Window::lightPalette() {

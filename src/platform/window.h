@@ -69,6 +69,9 @@ class Window : public QMainWindow, public PropertyTarget {
     virtual void resized() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // A modal window answers the platform's Close Window keys itself: the menu bar that carries
+    // the command cannot be used while the window is up.
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     void applyConstraints();

@@ -70,10 +70,10 @@ MenuState MenuWiring::state() const {
     MenuState s;
     const QWidget *front = QApplication::activeWindow();
     if (front && front != &w_) {
-        const QString name = front->objectName();
-        if (name == QLatin1String("FindWin") || name == QLatin1String("aboutDialog"))
+        // A window with menu handlers of its own closes itself with Close Window.
+        if (dynamic_cast<const MenuTarget *>(front))
             s.front = FrontWindow::ClosableByMenu;
-        else if (name != QLatin1String("tutorialWin"))
+        else if (front->objectName() != QLatin1String("tutorialWin"))
             s.front = FrontWindow::Other;
     }
     const QString score = w_.EditField1()->text();

@@ -211,6 +211,36 @@ TEST_F(Typing, XStartsTestModeAndZChordModeEvenOnAnEmptyScore) {
     EXPECT_EQ(field()->text(), "");
 }
 
+TEST_F(Typing, TabKeysLeaveTheScoreForItsNeighboursInTheTabOrderAndWriteNothing) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *reached;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "volPop"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "debugBox"},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "volPop"},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "debugBox"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        score("4C,4D", 3);
+        field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+        keys->hold(c.modifiers);
+        // Through the window, as the keyboard sends it.
+        QTest::keyClick(w->windowHandle(), c.key, c.modifiers);
+        keys->hold(Qt::NoModifier);
+        const QWidget *now = QApplication::focusWidget();
+        EXPECT_EQ(now ? now->objectName() : QString(), QLatin1String(c.reached));
+        EXPECT_EQ(field()->text(), "4C,4D");
+        EXPECT_FALSE(doc().textChanged());
+    }
+}
+
 TEST_F(Typing, CommandKeysAreNotWrittenButCommandSpacePlays) {
     score("4C,4D", 5);
     keys->hold(Qt::ControlModifier);  // Command

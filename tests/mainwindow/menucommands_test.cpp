@@ -9,15 +9,26 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "app/tidbits.h"
+#include "documents/favoriteswin.h"
+#include "documents/prefwin.h"
+#include "documents/savewin.h"
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
+#include "editing/findwin.h"
+#include "editing/gotowin.h"
 #include "mainwindow/mainwin.h"
+#include "shell/aboutbox.h"
 #include "shell/app.h"
+#include "shell/tutorialwin.h"
+#include "shell/updatecheck.h"
 #include "support/scripteddialogs.h"
 
 namespace {
@@ -205,8 +216,121 @@ TEST_P(MenuCommands, CloseWindowClosesTheSavedWindow) {
     EXPECT_TRUE(w.isNull());
 }
 
+// The program's other windows that the menu bar reaches while they are in front.
+struct FrontWindowCase {
+    const char *name;
+    std::function<QWidget *(mainWin &)> open;
+};
+
+const FrontWindowCase kFrontWindows[] = {
+    {"find",
+     [](mainWin &w) -> QWidget * {
+         FindWin *f = FindWin::instance(w);
+         f->showFind();
+         return f;
+     }},
+    {"go-to", [](mainWin &w) -> QWidget * { return gotoWin::open(w); }},
+    {"preferences", [](mainWin &w) -> QWidget * { return prefWin::open(w); }},
+    {"about box", [](mainWin &) -> QWidget * { return aboutDialog::showAbout(); }},
+    {"tutorial",
+     [](mainWin &w) -> QWidget * {
+         shell::tutorialWin *t = shell::tutorialWin::instance(w);
+         t->show();
+         return t;
+     }},
+};
+
+TEST_P(MenuCommands, CloseWindowClosesTheWindowInFrontAndLeavesTheMainWindowAlone) {
+    for (const FrontWindowCase &c : kFrontWindows) {
+        for (const bool unsaved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (unsaved ? ", unsaved song" : ", saved song"));
+            song(QStringLiteral("C,D,E"));
+            doc().setTextChanged(unsaved);
+            QPointer<QWidget> front = c.open(*w);
+            ASSERT_TRUE(front);
+            front->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+            QCoreApplication::processEvents();
+            QAction *close = item(QStringLiteral("fileClose"));
+            ASSERT_TRUE(close->isEnabled());
+            if (GetParam().keys) {
+                QWidget *target = front->focusWidget() ? front->focusWidget() : front.data();
+                const QKeyCombination k = close->shortcut()[0];
+                QTest::keyClick(target, k.key(), k.keyboardModifiers());
+            } else {
+                close->trigger();
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(w.isNull()) << "the main window stays";
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(front.isNull() || !front->isVisible()) << "the window in front is gone";
+            EXPECT_EQ(w->EditField1()->text(), "C,D,E");
+            EXPECT_EQ(doc().textChanged(), unsaved);
+            EXPECT_TRUE(dialogs->messages.empty()) << "no question asked";
+            if (front) front->close();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, MenuCommands, ::testing::Values(kMenu, kKeys),
                          [](const auto &info) { return info.index == 0 ? "Menu" : "Shortcut"; });
+
+// The modal windows: while one is up the menu bar cannot be used, and the window answers the
+// Close Window keys itself.
+class ModalWindows : public MenuCommands {};
+
+TEST_P(ModalWindows, CloseWindowKeysCloseTheModalWindowAndLeaveTheMainWindowAlone) {
+    // Settings of the test's own: an update check that got as far as asking would ask no one.
+    QTemporaryDir config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QSettings(config.path() + QStringLiteral("/Sonaro Prefs/Sonaro Updates.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("server"), QStringLiteral("https://sonaro.invalid"));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", oldConfig); });
+    const struct {
+        const char *name;
+        std::function<void(mainWin &)> open;  // returns once the window has closed when it waits for it
+    } cases[] = {
+        {"Archive Manager", [](mainWin &w) { FavoritesWin::open(w); }},
+        {"save-format sheet", [](mainWin &w) { saveWin::showModal(&w); }},
+        {"update check", [](mainWin &) { updateWin::check(); }},
+    };
+    for (const auto &c : cases) {
+        for (const bool unsaved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (unsaved ? ", unsaved song" : ", saved song"));
+            song(QStringLiteral("C,D,E"));
+            doc().setTextChanged(unsaved);
+            bool closedByKeys = false;
+            // Acts once the window is up; a window that stays is closed after all, so that the test ends.
+            QTimer::singleShot(0, [&] {
+                QPointer<QWidget> modal;
+                if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
+                    return;
+                if (!QTest::qWaitForWindowActive(modal)) return;
+                QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal.data();
+                const QKeyCombination k = item(QStringLiteral("fileClose"))->shortcut()[0];
+                QTest::keyClick(target, k.key(), k.keyboardModifiers());
+                QCoreApplication::processEvents();
+                closedByKeys = modal.isNull() || !modal->isVisible();
+                if (!closedByKeys) modal->close();
+            });
+            c.open(*w);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(closedByKeys);
+            ASSERT_FALSE(w.isNull()) << "the main window stays";
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->EditField1()->text(), "C,D,E");
+            EXPECT_EQ(doc().textChanged(), unsaved);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ModalWindows, ::testing::Values(kKeys),
+                         [](const auto &) { return "Shortcut"; });
 
 // The items without shortcuts, chosen from their menus.
 class MenuOnlyCommands : public MenuCommands {};

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -282,6 +284,82 @@ TEST_F(PlayFromWindow, MusicModeColouringGivesEachTagKindItsColour) {
 }  // namespace
 
 namespace {
+
+// The colour the score field paints a character in: of the pixels in its cell, the most coloured
+// (or else the darkest), taken as the nearest of black and the colours of tags and bar marks.
+uint32_t paintedColour(sonaro::EditField *field, int pos) {
+    QApplication::processEvents();  // the runs in view reach the field
+    const QImage shot = field->viewport()->grab().toImage();
+    QTextCursor c(field->document());
+    c.setPosition(pos);
+    const QRect from = field->cursorRect(c);
+    c.setPosition(pos + 1);
+    const QRect to = field->cursorRect(c);
+    const qreal ratio = shot.devicePixelRatio();
+    int best = -1;
+    QRgb ink = 0xFFFFFF;
+    for (int x = from.x(); x < to.x(); ++x)
+        for (int y = from.top(); y <= from.bottom(); ++y) {
+            const QRgb p = shot.pixel(int(x * ratio), int(y * ratio));
+            const int hi = std::max({qRed(p), qGreen(p), qBlue(p)}),
+                      lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+            const int score = 4 * (hi - lo) + (765 - qRed(p) - qGreen(p) - qBlue(p));
+            if (score > best) best = score, ink = p;
+        }
+    uint32_t nearest = 0;
+    long nearestDistance = -1;
+    for (uint32_t known : {0x000000u, 0xFF2828u, 0x17C713u, 0x1E00FDu, 0xFF00FFu}) {
+        const long dr = qRed(ink) - long(known >> 16), dg = qGreen(ink) - long((known >> 8) & 0xFF),
+                   db = qBlue(ink) - long(known & 0xFF);
+        const long d = dr * dr + dg * dg + db * db;
+        if (nearestDistance < 0 || d < nearestDistance) nearest = known, nearestDistance = d;
+    }
+    return nearest;
+}
+
+TEST_F(PlayFromWindow, TagsSideBySideEachShowTheirOwnColour) {
+    struct Tag {
+        QString text;
+        uint32_t rgb;
+    };
+    const Tag v{QStringLiteral("v+10v"), 0xFF2828}, i{QStringLiteral("i41i"), 0x17C713},
+        t{QStringLiteral("t+20t"), 0x1E00FD};
+    const std::vector<std::vector<Tag>> cases = {{v, i},    {i, v},    {v, t},    {t, v},
+                                                 {i, t},    {t, i},    {v, i, t}, {v, t, i},
+                                                 {i, v, t}, {i, t, v}, {t, v, i}, {t, i, v}};
+    for (const auto &tags : cases) {
+        QString run;
+        for (const Tag &tag : tags) run += tag.text;
+        const QString score = QStringLiteral("4C,") + run + QStringLiteral("4D,4E");
+        const int first = 3, after = first + static_cast<int>(run.size());
+        // Every character of every tag in its colour, and the note after them black.
+        auto expectColours = [&](const char *when) {
+            SCOPED_TRACE(when);
+            int pos = first;
+            for (const Tag &tag : tags)
+                for (int k = 0; k < tag.text.size(); ++k, ++pos)
+                    EXPECT_EQ(paintedColour(w->EditField1(), pos), tag.rgb)
+                        << run.toStdString() << " at " << pos;
+            EXPECT_EQ(paintedColour(w->EditField1(), after), 0x000000u) << run.toStdString();
+        };
+        type(score);
+        clickPlay();
+        ASSERT_TRUE(fireTimer4()) << run.toStdString();
+        expectColours("after Play");
+
+        // A note typed right after the tags stays black; the tags keep their colours.
+        w->EditField1()->setSelStart(after);
+        QTest::keyClick(w->EditField1(), Qt::Key_G, Qt::NoModifier);
+        ASSERT_EQ(w->EditField1()->text(), QStringLiteral("4C,") + run + QStringLiteral("G4D,4E"));
+        expectColours("after an edit next to them");
+
+        type(score);
+        w->EditField1()->setSelStart(0);
+        w->playChain().scoreField().applyColors({});
+        QTest::mouseClick(w->colorBtn(), Qt::LeftButton);
+        expectColours("after the colour button");
+    }
+}
 
 TEST_F(PlayFromWindow, LongScoreKeepsEveryColourButHandsTheFieldOnlyThoseInView) {
     QString score;
