@@ -35,6 +35,7 @@ const Named kAll[] = {
     {&mainWin::kSongName, "kSongName"},
     {&mainWin::kBaseNoteP, "kBaseNoteP"},
     {&mainWin::kToStop, "kToStop"},
+    {&mainWin::kNoSoundHint, "kNoSoundHint"},
     {&mainWin::kUsual, "kUsual"},
     {&mainWin::kNote, "kNote"},
     {&mainWin::kBar, "kBar"},
