@@ -543,7 +543,7 @@ TEST_F(MainWinTest, TheNoSoundNoticeCoversNoControl) {
     QTRY_COMPARE(w->size(), window);
     EXPECT_EQ(w->size(), window);
     EXPECT_EQ(w->content()->mapTo(w, QPoint(0, 0)).y(), w->menuWidget()->height());
-    EXPECT_EQ(targets(), plain);
+    EXPECT_TRUE(targets() == plain);
 }
 
 // The synthesizer may tell from a thread of its own, after the window is up: the notice still
