@@ -169,7 +169,7 @@ BENCHMARK(BM_PasteAndPlayHugeScore)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One line of 1,000,000 "c" is one bad note. Play, with the real message box, until the box
+// One line of 1,000,000 "c" pasted is one bad note. Play, with the real message box, until the box
 // showing the bad note is up; a 1 ms timer keeps ticking through every event loop on the way (the
 // box's own included), and the longest gap between its ticks is the window's longest stall.
 void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
@@ -179,7 +179,9 @@ void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
         mainWin *w = window();
         FirstNote device;
         w->playChain().setDevice(&device);
-        w->EditField1()->setText(text);
+        // Pasted as a user does, through the field's filter for text coming in (outside the span).
+        QApplication::clipboard()->setText(text);
+        w->EditField1()->paste();
         w->EditField1()->setSelStart(0);
         QApplication::processEvents();
 
