@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
 #include <chrono>
 
 #include "app/pictures.h"
@@ -164,6 +168,56 @@ BENCHMARK(BM_PasteAndPlayHugeScore)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One line of 1,000,000 "c" pasted is one bad note. Play, with the real message box, until the box
+// showing the bad note is up; a 1 ms timer keeps ticking through every event loop on the way (the
+// box's own included), and the longest gap between its ticks is the window's longest stall.
+void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
+    const QString text(1'000'000, QLatin1Char('c'));
+    double shownMs = 0, stallMs = 0;
+    for (auto _ : state) {
+        mainWin *w = window();
+        FirstNote device;
+        w->playChain().setDevice(&device);
+        // Pasted as a user does, through the field's filter for text coming in (outside the span).
+        QApplication::clipboard()->setText(text);
+        w->EditField1()->paste();
+        w->EditField1()->setSelStart(0);
+        QApplication::processEvents();
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0, longest = 0, shown = -1;
+        QEventLoop loop;
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTick);
+            lastTick = now;
+            if (shown >= 0) return;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(top);
+                if (!box || !box->isVisible()) continue;
+                shown = now;
+                box->done(0);
+                loop.quit();
+            }
+        });
+        clock.start();
+        ticks.start();
+        QTimer::singleShot(0, w, [w] { w->PlayBtn()->click(); });
+        QTimer::singleShot(600'000, &loop, &QEventLoop::quit);  // a guard only
+        loop.exec();
+        ticks.stop();
+        shownMs = shown / 1e6;
+        stallMs = longest / 1e6;
+        state.SetIterationTime(shown / 1e9);
+        delete w;
+    }
+    state.counters["shown_ms"] = shownMs;
+    state.counters["longest_stall_ms"] = stallMs;
+}
+BENCHMARK(BM_PlayHugeBadNoteToMessage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCollator>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 #include "documents/archivemenu.h"
 #include "documents/favoriteslist.h"
 #include "documents/preferences.h"
+#include "documents/recording.h"
 #include "mainwindow/mainwin.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
@@ -187,6 +187,12 @@ QString FavoritesWin::kReduceFld() {
 }
 QString FavoritesWin::kNoArk() {
     return tidbits::text("FavoritesWin.kNoArk", QStringLiteral("I cannot find the 'Archive' folder."));
+}
+QString FavoritesWin::kArkNotOpened() {
+    return tidbits::text("FavoritesWin.kArkNotOpened", QStringLiteral("The Archive folder could not be opened."));
+}
+QString FavoritesWin::kNoFileManager() {
+    return tidbits::text("FavoritesWin.kNoFileManager", QStringLiteral("No file manager is set up to open it:"));
 }
 QString FavoritesWin::kkClose() {
     return tidbits::text("FavoritesWin.kkClose", QStringLiteral("Close"));
@@ -577,8 +583,13 @@ void FavoritesWin::PushButton1_Action() {
         folderNotExists();
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(archive))) {
-        QApplication::beep();  // no file manager took it: the window stays for another way out
+    if (!recording::launcher().openPage(QUrl::fromLocalFile(archive))) {
+        // No file manager took it: said, with the folder to open another way; the window stays.
+        sonaro::MessageSpec m;
+        m.icon = 1;
+        m.message = kArkNotOpened();
+        m.explanation = kNoFileManager() + QLatin1Char(' ') + QDir::toNativeSeparators(archive);
+        sonaro::dialogs().message(this, m);
         return;
     }
     close();

@@ -58,6 +58,8 @@ class FavoritesWin : public sonaro::Window {
     static QString kAlias();
     static QString kReduceFld();
     static QString kNoArk();
+    static QString kArkNotOpened();
+    static QString kNoFileManager();
     static QString kkClose();
     // The removal's failure message; not localized.
     static QString kDeleteError() { return QStringLiteral("Error deleting files and folders."); }

@@ -42,8 +42,8 @@ bool DesktopLauncher::start(const QString &program) {
     return isProgram(program) && QProcess::startDetached(program, {});
 }
 
-void DesktopLauncher::openPage(const QUrl &page) {
-    QDesktopServices::openUrl(page);
+bool DesktopLauncher::openPage(const QUrl &page) {
+    return QDesktopServices::openUrl(page);
 }
 
 Launcher &launcher() {

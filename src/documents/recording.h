@@ -25,13 +25,14 @@ class Launcher {
     virtual ~Launcher() = default;
     // Starts the program detached, with no arguments; false when it could not be started.
     virtual bool start(const QString &program) = 0;
-    virtual void openPage(const QUrl &page) = 0;
+    // False when nothing on the desktop took the page or folder (no browser, no file manager).
+    virtual bool openPage(const QUrl &page) = 0;
 };
 
 class DesktopLauncher : public Launcher {
   public:
     bool start(const QString &program) override;
-    void openPage(const QUrl &page) override;
+    bool openPage(const QUrl &page) override;
 };
 
 // The launcher in use, and installing another (the one replaced is returned; null for the

@@ -227,7 +227,7 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
                 ScoreField &f = win_.scoreField();
                 f.setSelLength(0);
                 win_.dehighlighAll();
-                const std::string xs = text::toUtf8(x);
+                const std::string xs = text::shortQuote(text::toUtf8(x));
                 std::string msg = tr(k.report1);
                 if (k.range.base != tags::Base::None) msg += std::to_string(base);
                 win_.showSheet(msg + xs + tr(k.report2), "", 1);
@@ -288,7 +288,8 @@ void ScoreEngine::errorParsing(const std::string &member, int token, mPlayer &pl
     if (win_.debugMode()) win_.showPlayPicture();
     player.goToNote(token, text::toU32(shown), false, win_);
     win_.startTimerForceRefr();
-    win_.showSheet(tr(scoretexts::kError1) + shown + tr(scoretexts::kError2), "", 1);
+    // The selection marks the whole member; the message quotes it shortened.
+    win_.showSheet(tr(scoretexts::kError1) + text::shortQuote(shown) + tr(scoretexts::kError2), "", 1);
     win_.startTimerForceRefr();
 }
 

@@ -211,4 +211,12 @@ std::string toUtf8(std::u32string_view s) {
     return out;
 }
 
+std::string shortQuote(std::string_view utf8) {
+    // Counted in characters, so that a cut never falls inside one.
+    const std::u32string s = toU32(utf8);
+    if (s.size() <= kQuoteMax) return std::string(utf8);
+    const size_t side = (kQuoteMax - 1) / 2;
+    return toUtf8(s.substr(0, side)) + "\u2026" + toUtf8(s.substr(s.size() - side));
+}
+
 }  // namespace text

@@ -43,6 +43,11 @@ inline std::string_view trim(std::string_view s) {
 std::u32string toU32(std::string_view utf8);
 std::string toUtf8(std::u32string_view s);
 
+// Score text quoted in a message: a text longer than kQuoteMax characters is shown as its start,
+// "…" and its end, so that a message box never has to lay out a huge token.
+inline constexpr size_t kQuoteMax = 60;
+std::string shortQuote(std::string_view utf8);
+
 // The bar mark, one character in the score field and three bytes in UTF-8.
 inline constexpr char32_t kBar = U'\u2022';
 inline constexpr std::string_view kBarUtf8 = "\xE2\x80\xA2";

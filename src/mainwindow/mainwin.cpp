@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/loaderwin.h"
@@ -315,7 +316,7 @@ void mainWin::showSheet(const QString &message, const QString &explanation, int 
 
 void mainWin::showNotice(const QString &text) {
     if (!notice_) {
-        notice_ = new QFrame(content());
+        notice_ = new QFrame(this);
         notice_->setObjectName(QStringLiteral("noticeBar"));
         notice_->setAutoFillBackground(true);
         QPalette pal = notice_->palette();
@@ -330,18 +331,20 @@ void mainWin::showNotice(const QString &text) {
         label->setObjectName(QStringLiteral("noticeText"));
         label->setFont(sonaro::fonts::smallSystemFont());
         label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
         auto *close = new QToolButton(notice_);
         close->setObjectName(QStringLiteral("noticeClose"));
         close->setText(QStringLiteral("\u00D7"));
         close->setAutoRaise(true);
-        connect(close, &QToolButton::clicked, notice_, &QWidget::hide);
+        connect(close, &QToolButton::clicked, this, [this] { showTopBar(false); });
         row->addWidget(label, 1);
         row->addWidget(close);
+        // Above the content, not over it: the window makes room for the bar.
+        setTopBar(notice_);
     }
     notice_->findChild<QLabel *>(QStringLiteral("noticeText"))->setText(text);
-    notice_->setGeometry(0, 0, content()->width(), 34);
-    notice_->raise();
-    notice_->show();
+    notice_->setFixedHeight(std::max(34, notice_->heightForWidth(content()->width())));
+    showTopBar(true);
 }
 
 QString mainWin::noticeText() const {

@@ -90,8 +90,9 @@ class mainWin : public sonaro::Window, public MenuTarget {
     // ---- helpers other parts call ----
     void enableDisable(bool enable);
     void showSheet(const QString &message, const QString &explanation, int icon);
-    // A notice that must not hold the window up: a bar across the top of the window, closed by
-    // its button. A later notice replaces the text.
+    // A notice that must not hold the window up: a bar across the top of the window, above the
+    // content (the window grows by its height, no control is covered), closed by its button. A
+    // later notice replaces the text.
     void showNotice(const QString &text);
     QString noticeText() const;
     void setHeadersVis(bool show);
@@ -133,6 +134,7 @@ class mainWin : public sonaro::Window, public MenuTarget {
     static QString kDebugger();
     static QString kDebugTag();
     static QString kToStop();
+    static QString kNoSoundHint();
     static QString kReapplyClr();
     static QString kUsual();
     static QString kSetHere();

@@ -48,6 +48,7 @@ SONARO_TEXT(kDontUnder, "I don’t understand...")
 SONARO_TEXT(kDebugger, "Debug")
 SONARO_TEXT(kDebugTag, "Look for wrong notes.")
 SONARO_TEXT(kToStop, "To stop playback, hold down the Esc key.")
+SONARO_TEXT(kNoSoundHint, "Start a sound server, then press Play.")
 SONARO_TEXT(kReapplyClr, "Re-applying colors to text...")
 SONARO_TEXT(kUsual, "usual range of cellphone-rings")
 SONARO_TEXT(kSetHere,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -53,11 +54,7 @@ PlayChain::PlayChain(mainWin &w)
     : w_(w), field_(w.EditField1()), engine_(*this), debug_(*this, engine_, w.thePlayer()) {
     // Why nothing can be heard is told once, on stderr and in a bar on the window that holds
     // nothing up and can be dismissed.
-    QPointer<mainWin> window(&w_);
-    sonaro::Synth::setSharedNoSoundNotice([window](const std::string &why) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        if (window) window->showNotice(QString::fromStdString(why));
-    });
+    sonaro::Synth::setSharedNoSoundNotice(noSoundNotice(w_));
     // The synthesizer loads its SoundFont once the window is up, so that neither the start nor
     // the first Play waits for it.
     QTimer::singleShot(500, &w_, [this] {
@@ -66,6 +63,27 @@ PlayChain::PlayChain(mainWin &w)
 }
 
 PlayChain::~PlayChain() = default;
+
+std::function<void(const std::string &)> PlayChain::noSoundNotice(mainWin &w) {
+    // The synthesizer may find this out on a thread of its own, and at any time: the bar is shown
+    // on the window's thread, over a window already on screen or not yet shown.
+    QPointer<mainWin> window(&w);
+    return [window](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) return;
+        const bool here = QThread::currentThread() == app->thread();
+        QMetaObject::invokeMethod(
+            app,
+            [window, text = QString::fromStdString(why)] {
+                if (!window) return;
+                // What to do about a missing device; a missing SoundFont is not mended that way.
+                const bool device = !text.contains(QLatin1String("SoundFont"));
+                window->showNotice(device ? text + QLatin1Char(' ') + mainWin::kNoSoundHint() : text);
+            },
+            here ? Qt::DirectConnection : Qt::QueuedConnection);
+    };
+}
 
 void PlayChain::setDevice(PlayHost *device) {
     device_ = device;

@@ -3,6 +3,7 @@
 // steps, and every way back to an idle, unlocked window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class PlayChain : public ScoreWindow, private ParseHost {
     // Where notes, time and the Esc key come from: the real synthesizer and clock unless a test
     // gives its own (null puts the real one back).
     void setDevice(PlayHost *device);
+    // What tells why nothing can be heard: on stderr, and in the window's notice with what to do.
+    // It may be called on any thread and at any time; the notice shows on the window's thread.
+    static std::function<void(const std::string &)> noSoundNotice(mainWin &w);
 
     ScoreEngine &engine() { return engine_; }
     DebugRun &debugRun() { return debug_; }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include "platform/fonts.h"
 
@@ -59,13 +60,49 @@ void Window::moveEnclosed(const QString &parentName, int dx, int dy) {
             c->setRect(c->rect().translated(dx, dy));
 }
 
+void Window::setTopBar(QWidget *bar) {
+    if (topBar_) return;
+    // The content moves into a column under the bar; a hidden bar takes no room in it.
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("contentColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QSize size = content_->size();
+    takeCentralWidget();
+    bar->setParent(column);
+    bar->hide();
+    layout->addWidget(bar);
+    layout->addWidget(content_, 1);
+    content_->resize(size);
+    setCentralWidget(column);
+    topBar_ = bar;
+}
+
+int Window::topBarHeight() const {
+    return topBar_ && !topBar_->isHidden() ? topBar_->maximumHeight() : 0;
+}
+
+void Window::showTopBar(bool show) {
+    if (!topBar_) return;
+    topBar_->setVisible(show);
+    // The window grows or shrinks by the change, whether or not it is on screen yet.
+    const int want = topBarHeight();
+    if (want == topBarShown_) return;
+    // Measured first: the new limits may already move the window's size.
+    const int target = height() + want - topBarShown_;
+    topBarShown_ = want;
+    applyConstraints();
+    resize(width(), target);
+}
+
 void Window::setContentSize(int w, int h) {
     content_->resize(w, h);
     design_ = QSize(w, h);
     designFixed_ = true;
     // The window frame takes the menu bar above the content area.
     applyConstraints();
-    resize(w, h + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+    resize(w, h + (menuWidget() ? menuWidget()->sizeHint().height() : 0) + topBarShown_);
 }
 
 void Window::applyConstraints() {
@@ -75,7 +112,7 @@ void Window::applyConstraints() {
     content_->setMaximumSize(mx);
     // The window manager sees only the window's own limits: those of the content plus the menu bar.
     const QWidget *bar = menuWidget();
-    const int barH = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    const int barH = (bar && !bar->isHidden() ? bar->sizeHint().height() : 0) + topBarShown_;
     const auto plus = [](int v, int d) { return v >= QWIDGETSIZE_MAX - d ? QWIDGETSIZE_MAX : v + d; };
     setMinimumSize(mn.width(), plus(mn.height(), barH));
     setMaximumSize(mx.width(), plus(mx.height(), barH));

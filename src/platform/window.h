@@ -52,6 +52,14 @@ class Window : public QMainWindow, public PropertyTarget {
     // Moves every control that names `parentName` as its InitialParent by (dx, dy).
     void moveEnclosed(const QString &parentName, int dx, int dy);
 
+    // A bar shown above the content area (a notice): while it shows, the window is taller by the
+    // bar's fixed height and the content keeps its size and its controls their places, so the bar
+    // covers none of them. Hidden, the window is as before. The window takes the bar; it is shown
+    // and hidden here, and a change of its fixed height takes effect at the next showing.
+    void setTopBar(QWidget *bar);
+    QWidget *topBar() const { return topBar_; }
+    void showTopBar(bool show);
+
     void setContentSize(int w, int h);
     void setTitle(const QString &t);
     QString title() const { return title_; }
@@ -75,7 +83,10 @@ class Window : public QMainWindow, public PropertyTarget {
 
   private:
     void applyConstraints();
+    int topBarHeight() const;
     QWidget *content_;
+    QWidget *topBar_ = nullptr;
+    int topBarShown_ = 0;  // the height the window has grown by for the bar
     std::vector<std::unique_ptr<Control>> controls_;
     QSize design_{0, 0};
     QSize min_{0, 0}, max_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};

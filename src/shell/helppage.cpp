@@ -76,7 +76,7 @@ iPhone users convert that file in iTunes and give it the extension ‘M4R’.<br
 The ring-tone format itself is described on the page <a href="https://en.wikipedia.org/wiki/Ring_Tone_Text_Transfer_Language">Telecom-Ringtone</a>.</p>
 <p><a class="back_to_index" href="#index">[Table of contents]</a></p>
 <p><a class="head_red a" id="Archive">Archive</a><br />
-Keep your favourite songs in the <b>Archive</b> folder (‘Sonaro Archive’): they appear in the <b>Archive</b> menu, ready to be opened, and the menu’s <b>Archive Manager</b> lists them, adds folders and removes what you no longer want.</p>
+Keep your favourite songs in the <b>Archive</b> folder (‘Sonaro Archive’): they appear in the <b>Archive</b> menu, ready to be opened, and the menu’s <b>Archive Manager</b> lists them and removes what you no longer want. Its <b>Open Archive</b> button opens the Archive folder in your file manager: that is where you add songs and folders, and rename them.</p>
 <p><a class="back_to_index" href="#index">[Table of contents]</a></p>
 <p><a class="head_red a" id="Showing">Showing/Hiding Literal Notes</a><br />
 The <b>Preferences</b> have an option that shows the names of the notes beside the keyboard.<br />

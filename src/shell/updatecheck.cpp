@@ -81,10 +81,10 @@ QString updateWin::kUpd() {
 QString updateWin::kCheckStatic() {
     return tidbits::text("updateWin.kCheckStatic", QStringLiteral("Checking for updates..."));
 }
-QString updateWin::kNotContacted() {
-    return tidbits::text("updateWin.kNotContacted", QStringLiteral("“") + defaultHost() +
-                                                        QStringLiteral("” could not be contacted.\r"
-                                                                       "Please try again later."));
+QString updateWin::kNotContacted(const QString &host) {
+    return tidbits::text("updateWin.kNotContacted",
+                         QStringLiteral("“%1” could not be contacted.\rPlease try again later."))
+        .arg(host);
 }
 QString updateWin::kMakeOnline() {
     return tidbits::text("updateWin.kMakeOnline", QStringLiteral("Make sure you are ONLINE..."));
@@ -379,7 +379,10 @@ void updateWin::hp_Error(int code) {
         close();
         return;
     }
-    say(kNotContacted(), code == 103 ? kMakeOnline() : QString());
+    // The server asked, which the settings may have put elsewhere than the default one.
+    const QUrl base = serverBase();
+    say(kNotContacted(base.host().isEmpty() ? base.toString() : base.host()),
+        code == 103 ? kMakeOnline() : QString());
 }
 
 void updateWin::askUpgrade(const QString &version, const QString &description, const QString &downloadUrl) {

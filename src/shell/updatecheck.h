@@ -53,7 +53,7 @@ class updateWin : public sonaro::Window {
 
     static QString kUpd();
     static QString kCheckStatic();
-    static QString kNotContacted();
+    static QString kNotContacted(const QString &host);
     static QString kMakeOnline();
     static QString kCurrentV();
     static QString kPageNotAv();

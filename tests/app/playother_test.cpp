@@ -30,7 +30,8 @@ class PlayOther : public ::testing::Test {
 
 TEST_F(PlayOther, HoldsTheNoteForItsDurationThenEndsIt) {
     std::vector<int> during;
-    QTimer::singleShot(30, [&] { during = heldKeys(); });
+    // At the first turn of the event loop inside the wait, however late the machine gets there.
+    QTimer::singleShot(0, [&] { during = heldKeys(); });
     const long long start = sonaro::clockMicros();
     tidbits::playOther(69, 17, 100, 200000);
     EXPECT_GE(sonaro::clockMicros() - start, 200000);
@@ -42,7 +43,7 @@ TEST_F(PlayOther, HoldsTheNoteForItsDurationThenEndsIt) {
 TEST_F(PlayOther, NoteZeroOnlyWaits) {
     bool checked = false;
     std::vector<int> during{-1};
-    QTimer::singleShot(20, [&] {
+    QTimer::singleShot(0, [&] {
         during = heldKeys();
         checked = true;
     });

@@ -19,6 +19,7 @@
 #include "app/tidbits.h"
 #include "documents/favoriteslist.h"
 #include "documents/preferences.h"
+#include "documents/recording.h"
 #include "mainwindow/mainwin.h"
 #include "platform/texts.h"
 #include "shell/app.h"
@@ -483,6 +484,30 @@ TEST_F(Manager, OpenArchiveHandsTheFolderToTheFileManagerAndCloses) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(archive)});
     EXPECT_EQ(FavoritesWin::current(), nullptr);
+}
+
+// Nothing on the desktop takes a folder: said, with the folder's path, and the window stays.
+TEST_F(Manager, OpenArchiveWithNoFileManagerSaysSoWithTheFolder) {
+    struct NoFileManager : recording::Launcher {
+        QList<QUrl> asked;
+        bool start(const QString &) override { return false; }
+        bool openPage(const QUrl &page) override {
+            asked << page;
+            return false;
+        }
+    };
+    auto fake = std::make_unique<NoFileManager>();
+    NoFileManager *launcher = fake.get();
+    std::unique_ptr<recording::Launcher> previous = recording::installLauncher(std::move(fake));
+    FavoritesWin *f = openManager();
+    QTest::mouseClick(f->PushButton1(), Qt::LeftButton);
+    const QList<QUrl> asked = launcher->asked;
+    recording::installLauncher(std::move(previous));
+    EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(archive)});
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].message, FavoritesWin::kArkNotOpened());
+    EXPECT_EQ(dialogs->messages[0].explanation, FavoritesWin::kNoFileManager() + QLatin1Char(' ') + archive);
+    EXPECT_EQ(FavoritesWin::current(), f);
 }
 
 TEST_F(Manager, FoldersRemovedMeanwhileLeaveThePopupWhenThePointerComes) {

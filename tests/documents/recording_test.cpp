@@ -26,7 +26,10 @@ class FakeLauncher : public recording::Launcher {
         started << program;
         return true;
     }
-    void openPage(const QUrl &page) override { pages << page; }
+    bool openPage(const QUrl &page) override {
+        pages << page;
+        return true;
+    }
 };
 
 class RecordingTest : public ::testing::Test {

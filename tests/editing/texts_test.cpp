@@ -35,6 +35,7 @@ const Named kAll[] = {
     {&mainWin::kSongName, "kSongName"},
     {&mainWin::kBaseNoteP, "kBaseNoteP"},
     {&mainWin::kToStop, "kToStop"},
+    {&mainWin::kNoSoundHint, "kNoSoundHint"},
     {&mainWin::kUsual, "kUsual"},
     {&mainWin::kNote, "kNote"},
     {&mainWin::kBar, "kBar"},
@@ -161,7 +162,7 @@ TEST_F(WindowTexts, EveryConstantIsLookedUpByItsOwnKeyOnEveryCall) {
         EXPECT_EQ(t.fn(), QString::fromLatin1(t.name) + " here");
         seen.insert(QString::fromLatin1(t.name));
     }
-    EXPECT_EQ(seen.size(), 105);
+    EXPECT_EQ(seen.size(), 106);
     // No text is kept: a table changed under a running program shows at the next call.
     writeTable("xx", "mainWin.kInsBar\tBarra\n");
     sonaro::texts::setTableFolder(dir.path());

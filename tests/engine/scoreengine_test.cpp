@@ -117,6 +117,9 @@ TEST(VolTempoCheck, LimitsAndReports) {
         {"v+50vC*v+60vE", true, "The value of the proposed Volume-level (100+50" + volTail, "+50"},
         {"v+5vC*v+60vE", true, "The value of the proposed Volume-level (100+60" + volTail, "+60"},
         {"i41iC*i200iE", true, instrHead + "200" + instrTail, "200"},
+        // a huge value is quoted by its start and end; the selection still marks all of it
+        {"i" + std::string(100, '9') + "iC", true,
+         instrHead + std::string(29, '9') + "\u2026" + std::string(29, '9') + instrTail, std::string(100, '9')},
         {"", false, "", ""},
     };
     for (const TagCase &c : cases) {
@@ -462,6 +465,9 @@ TEST(ErrorParsing, SelectsTheMemberAndExplains) {
         {"C," + B + "v+10v4H5", "c," + B + "v+10v4h5", "v+10v4H5", 3, 8},
         // a member not found as written leaves the caret at its token, nothing selected
         {"C,x", "c,X", "X", 2, 0},
+        // a huge member is quoted by its start and end; the selection still marks all of it
+        {"C," + std::string(200, 'H'), "c," + std::string(200, 'h'),
+         std::string(29, 'H') + "\u2026" + std::string(29, 'H'), 2, 200},
     };
     for (const Case &c : cases) {
         FakeWindow w;

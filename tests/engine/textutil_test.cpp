@@ -75,4 +75,23 @@ TEST(EraseAll, RemovesEveryOccurrenceInOnePass) {
     }
 }
 
+TEST(ShortQuote, LongTextsKeepTheirStartAndEnd) {
+    const std::string bar = "\xE2\x80\xA2";
+    std::string bars;
+    for (int i = 0; i < 61; ++i) bars += bar;
+    std::string bars29;
+    for (int i = 0; i < 29; ++i) bars29 += bar;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"4H5", "4H5"},
+        {std::string(60, 'x'), std::string(60, 'x')},
+        {std::string(61, 'x'), std::string(29, 'x') + "\u2026" + std::string(29, 'x')},
+        {"ab" + std::string(1'000'000, 'c') + "yz",
+         "ab" + std::string(27, 'c') + "\u2026" + std::string(27, 'c') + "yz"},
+        // counted in characters: a bar mark is never cut in two
+        {bars, bars29 + "\u2026" + bars29},
+    };
+    for (const auto &[in, out] : cases) EXPECT_EQ(text::shortQuote(in), out) << in.size();
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "app/tidbits.h"
+#include "documents/favoriteswin.h"
 #include "mainwindow/mainwin.h"
 #include "shell/app.h"
 #include "shell/appcommands.h"
@@ -138,6 +139,19 @@ TEST_F(HelpPageTest, AFolderOrPageThatCannotBeOursStopsCleanly) {
         EXPECT_EQ(m.message, "The help page could not be shown.");
         EXPECT_TRUE(m.explanation.endsWith(folder())) << m.explanation.toStdString();
     }
+}
+
+// The Archive Manager adds nothing itself: the page says what its buttons do and where folders are
+// added.
+TEST_F(HelpPageTest, TheArchiveSectionSaysWhatTheManagerDoes) {
+    const QString page = App::kHelpTxt();
+    const qsizetype from = page.indexOf(QStringLiteral("id=\"Archive\""));
+    ASSERT_GE(from, 0);
+    const QString section = page.mid(from, page.indexOf(QStringLiteral("</p>"), from) - from);
+    EXPECT_FALSE(section.contains(QStringLiteral("adds folders"))) << section.toStdString();
+    for (const QString &said : {FavoritesWin::kOpenArk(), QStringLiteral("file manager"),
+                                QStringLiteral("removes"), QStringLiteral("add songs and folders")})
+        EXPECT_TRUE(section.contains(said)) << said.toStdString();
 }
 
 // With nothing on the desktop to show a web page, the request is not taken for done.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
+#include <thread>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -16,12 +17,28 @@
 #include "editing/toolbuttons.h"
 #include "shell/app.h"
 #include "engine/mplayer.h"
+#include "mainwindow/playchain.h"
 #include "support/scripteddialogs.h"
 
 using sonaro::Control;
 using sonaro::Rgb;
 
 namespace {
+
+// Notes and time that go nowhere, so that the window never loads the real synthesizer.
+struct Silent : PlayHost, NoteSink {
+    NoteSink &notes() override { return *this; }
+    long long nowMicros() override { return 0; }
+    void waitUntil(long long) override {}
+    void resetCancel() override {}
+    bool cancelRequested() override { return false; }
+    void playEnded() override {}
+    void playCancelled(int) override {}
+    void setInstrument(Voice, int) override {}
+    void noteOn(Voice, int, int) override {}
+    void noteOff(Voice, int) override {}
+    void allNotesOff() override {}
+};
 
 // A fresh main window for each test; closing it ends it.
 class MainWinTest : public ::testing::Test {
@@ -465,6 +482,85 @@ TEST_F(MainWinTest, ANoticeHoldsNothingUpAndCanBeDismissed) {
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(w->noticeText(), QString());
+}
+
+// Without a sound device the notice shows at the top of the window: it covers no control. Every
+// control shown takes a click at its own place as it does without the notice, the content keeps
+// its size and its controls their places, and the window is taller by the notice alone.
+TEST_F(MainWinTest, TheNoSoundNoticeCoversNoControl) {
+    Silent device;  // so that no real notice comes in between
+    w->playChain().setDevice(&device);
+    showWindow();
+    const QSize window = w->size();
+    // For each control shown, the widget that a click at the middle of its own area reaches,
+    // found from the window down.
+    auto targets = [this] {
+        QHash<const Control *, QWidget *> hit;
+        for (const auto &c : w->controls()) {
+            QWidget *own = c->widget();
+            if (!own || !own->isVisible()) continue;
+            hit[c.get()] = w->childAt(own->mapTo(w, own->rect().center()));
+        }
+        return hit;
+    };
+    const auto plain = targets();
+    ASSERT_GT(plain.size(), 150);
+
+    w->showNotice(QStringLiteral("There is no sound: No sound device could be opened (tried pulseaudio, alsa). ") +
+                  mainWin::kNoSoundHint());
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("noticeBar"));
+    ASSERT_NE(bar, nullptr);
+    const auto above = [&] {
+        return bar->isVisible() &&
+               bar->mapTo(w, QPoint(0, 0)).y() + bar->height() <= w->content()->mapTo(w, QPoint(0, 0)).y();
+    };
+    QTRY_VERIFY(above());
+    ASSERT_TRUE(above());
+    EXPECT_TRUE(w->noticeText().contains(QStringLiteral("Start a sound server, then press Play.")));
+    EXPECT_EQ(w->content()->size(), QSize(702, 482));
+    QTRY_COMPARE(w->size(), QSize(window.width(), window.height() + bar->height()));
+    EXPECT_EQ(w->size(), QSize(window.width(), window.height() + bar->height()));
+
+    const auto shown = targets();
+    EXPECT_EQ(shown.size(), plain.size());
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it) {
+        const Control *c = it.key();
+        const std::string name = c->name().toStdString() + "(" + std::to_string(c->index()) + ")";
+        EXPECT_TRUE(c->widget()->isVisible()) << name;
+        EXPECT_EQ(shown.value(c), it.value()) << name;
+        EXPECT_FALSE(bar->isAncestorOf(shown.value(c))) << name;
+    }
+    // The start settings at the top take the click themselves.
+    for (const char *name : {"VolSlider", "tempoSlider", "instrumPop"}) {
+        QWidget *own = w->find(QLatin1String(name))->widget();
+        QWidget *hit = w->childAt(own->mapTo(w, own->rect().center()));
+        EXPECT_TRUE(hit == own || own->isAncestorOf(hit)) << name;
+    }
+
+    // Closed, the window is as it was.
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("noticeClose")), Qt::LeftButton);
+    EXPECT_EQ(w->noticeText(), QString());
+    QTRY_COMPARE(w->size(), window);
+    EXPECT_EQ(w->size(), window);
+    EXPECT_EQ(w->content()->mapTo(w, QPoint(0, 0)).y(), w->menuWidget()->height());
+    EXPECT_TRUE(targets() == plain);
+}
+
+// The synthesizer may tell from a thread of its own, after the window is up: the notice still
+// shows, on the window's thread.
+TEST_F(MainWinTest, ANoSoundNoticeFromAnotherThreadShowsOnTheWindow) {
+    Silent device;
+    w->playChain().setDevice(&device);
+    showWindow();
+    const int height = w->height();
+    const auto notice = PlayChain::noSoundNotice(*w);
+    std::thread([&] { notice("There is no sound: No sound device could be opened (tried jack)."); }).join();
+    QTRY_VERIFY(w->noticeText().contains(QStringLiteral("(tried jack).")));
+    EXPECT_TRUE(w->noticeText().contains(QStringLiteral("(tried jack).")));
+    EXPECT_TRUE(w->noticeText().endsWith(mainWin::kNoSoundHint()));
+    QTRY_VERIFY(w->height() > height);
+    EXPECT_GT(w->height(), height);
+    EXPECT_EQ(w->content()->size(), QSize(702, 482));
 }
 
 TEST(HandlerRegistry, TwoFeaturesCannotClaimOneHandler) {

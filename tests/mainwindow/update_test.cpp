@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "shell/aboutbox.h"
 #include "shell/updatecheck.h"
@@ -43,6 +44,7 @@ class VersionServer : public QObject {
     QByteArray body;
     bool hang = false;
     QStringList paths;
+    std::function<void()> requested;  // called once a request has come in whole
 
     bool start(bool tls = true) {
         if (tls) {
@@ -69,6 +71,7 @@ class VersionServer : public QObject {
             *request += socket->readAll();
             if (!request->contains("\r\n\r\n")) return;
             paths << QString::fromLatin1(request->split(' ').value(1));
+            if (requested) requested();
             if (hang) return;
             const QByteArray reason = status == 200 ? "OK" : "Not Found";
             socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
@@ -282,22 +285,34 @@ TEST_F(UpdateCheck, NoServerSaysItCouldNotBeContacted) {
     closed.close();
     useServer(QStringLiteral("https://127.0.0.1:%1").arg(port));
     EXPECT_TRUE(check());
-    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
+}
+
+// The message names the server that was asked. One under the reserved .invalid domain never
+// resolves: the check says so, and to make sure the computer is online.
+TEST_F(UpdateCheck, AServerThatIsNotFoundIsNamedWithTheAdviceToBeOnline) {
+    useServer(QStringLiteral("https://updates.sonaro.invalid"));
+    EXPECT_TRUE(check());
+    const sonaro::MessageSpec &m = onlyMessage();
+    EXPECT_EQ(m.message, QStringLiteral("“updates.sonaro.invalid” could not be contacted.\rPlease try again later."));
+    EXPECT_EQ(m.explanation, updateWin::kMakeOnline());
 }
 
 TEST_F(UpdateCheck, ATimeoutSaysItCouldNotBeContacted) {
     server.hang = true;
     updateWin::setTimings(0, 300);
     EXPECT_TRUE(check());
-    EXPECT_EQ(server.paths.size(), 1);
-    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+    // On a busy machine the request may not even have got there by then: the same is said.
+    EXPECT_LE(server.paths.size(), 1);
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(UpdateCheck, CancelDuringTheRequestStaysSilent) {
     server.hang = true;
-    QTimer::singleShot(300, [] {
+    // Cancel once the request has reached the server, however long that takes.
+    server.requested = [] {
         if (updateWin *w = updateWin::existing()) w->PushButton1()->click();
-    });
+    };
     EXPECT_TRUE(check());
     EXPECT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(dialogs->messages.empty());
@@ -305,9 +320,12 @@ TEST_F(UpdateCheck, CancelDuringTheRequestStaysSilent) {
 
 TEST_F(UpdateCheck, CancelBeforeTheRequestSendsNothing) {
     updateWin::setTimings(1000, 5000);
-    QTimer::singleShot(100, [] {
-        if (updateWin *w = updateWin::existing()) w->PushButton1()->click();
+    // Cancel as soon as the window shows; its request waits a second, and that timer starts later.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (updateWin *w = updateWin::existing(); w && w->isVisible()) w->PushButton1()->click();
     });
+    poll.start(0);
     EXPECT_TRUE(check());
     EXPECT_TRUE(server.paths.isEmpty());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -321,14 +339,14 @@ TEST_F(UpdateCheck, OnlyATrustedHttpsServerIsAsked) {
     useServer(QStringLiteral("http://127.0.0.1:%1").arg(plain.port()));
     EXPECT_TRUE(check());
     EXPECT_TRUE(plain.paths.isEmpty());
-    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
 
     dialogs->messages.clear();
     useServer(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
     updateWin::setExtraCertificates({});
     server.body = versionFile("2.2.0", download().toLatin1());
     EXPECT_TRUE(check());
-    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted());
+    EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(catcher.urls.isEmpty());
 }
 

@@ -96,7 +96,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // The server goes away mid-song: the window's event loop runs on, the watch sees it.
     output->fail();
-    QTest::qWait(300);
+    QTRY_VERIFY(told.size() == 1u);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("next Play"), std::string::npos) << told[0];
     EXPECT_FALSE(synth->hasDevice());
@@ -124,7 +124,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // A second loss is news again.
     output->fail();
-    QTest::qWait(300);
+    QTRY_VERIFY(told.size() == 2u);
     EXPECT_EQ(told.size(), 2u);
 }
 
@@ -145,7 +145,7 @@ TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     auto synth = make(20);
     EXPECT_FALSE(synth->hasDevice());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
-    QTest::qWait(100);
+    QTRY_VERIFY(told.size() == 1u);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
     output->working = {"alsa"};
@@ -171,7 +171,7 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
         EXPECT_FALSE(synth->hasDevice());
     }
     // The server answers while the song plays: the watch takes the device as soon as it is open.
-    QTest::qWait(200);
+    QTRY_VERIFY(synth->hasDevice());
     EXPECT_TRUE(synth->hasDevice());
     EXPECT_EQ(output->opened, 2);
     EXPECT_GT(output->playBlock(), 0.05f);

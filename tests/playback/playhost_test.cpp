@@ -80,7 +80,7 @@ TEST(QtPlayHost, ShortEscPressDuringARowStopsAtItsEnd) {
     // Pressed and let go again early in row 2, long before the row ends.
     sink.started = [&](int note) {
         if (note != 62) return;
-        QTimer::singleShot(20, [&] {
+        QTimer::singleShot(0, [&] {
             QTest::keyPress(&window, Qt::Key_Escape);
             QTest::keyRelease(&window, Qt::Key_Escape);
         });
@@ -110,7 +110,7 @@ TEST(QtPlayHost, NoNoteKeepsSoundingOnTheSynthesizerAfterEsc) {
     host.onCancelled = [&](int row) { cancelledAt = row; };
     // Esc goes down in row 1 and is never let go before the end: the song stops after row 1.
     QWidget window;
-    QTimer::singleShot(10, [&] { QTest::keyPress(&window, Qt::Key_Escape); });
+    QTimer::singleShot(0, [&] { QTest::keyPress(&window, Qt::Key_Escape); });
 
     mPlayer player;
     player.instrument = 17;  // organ: a held note would sound for ever
@@ -167,7 +167,7 @@ TEST(EscLatch, ReadsTheKeyboardInUse) {
 
 TEST(WaitUntil, ReturnsAtTheDeadlineAndKeepsEventsFlowing) {
     bool fired = false;
-    QTimer::singleShot(10, [&] { fired = true; });
+    QTimer::singleShot(0, [&] { fired = true; });
     const long long deadline = sonaro::clockMicros() + 30000;
     EXPECT_TRUE(sonaro::waitUntilMicros(deadline));
     EXPECT_GE(sonaro::clockMicros(), deadline);

@@ -4,6 +4,7 @@
 // does (which asks the windows to close); with "exit" it tells its event loop to exit without
 // asking any window, as a session that ends can.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -26,13 +27,21 @@ int main(int argc, char **argv) {
             w->EditField1()->setText(score);
             w->EditField1()->setSelStart(static_cast<int>(score.size()));
             QTest::mouseClick(w->PlayBtn(), Qt::LeftButton);
-            // Fires inside the song, once Timer4 has started it.
-            QTimer::singleShot(500, w, [w, how] {
-                std::puts(w->playState() == PlayState::Playing ? "playing" : "not playing");
+            // Looks inside the song, once Timer4 has started it, however long that takes; after
+            // a minute it gives up.
+            auto *poll = new QTimer(w);
+            QElapsedTimer since;
+            since.start();
+            QObject::connect(poll, &QTimer::timeout, w, [w, how, poll, since] {
+                const bool playing = w->playState() == PlayState::Playing;
+                if (!playing && since.elapsed() < 60000) return;
+                poll->stop();
+                std::puts(playing ? "playing" : "not playing");
                 std::fflush(stdout);
                 if (how == "quit") QCoreApplication::quit();
                 if (how == "exit") QCoreApplication::exit(0);
             });
+            poll->start(10);
         });
     });
 }
