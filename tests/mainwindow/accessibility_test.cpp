@@ -18,6 +18,7 @@
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
 #include "support/screenreader.h"
+#include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 
 namespace {
@@ -27,23 +28,7 @@ QString nameOf(QObject *o) {
     return a ? a->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
-// The environment a test changes, put back as it was.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (old_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, old_);
-    }
-
-  private:
-    const char *name_;
-    QByteArray old_;
-};
+using sonaro::ScopedEnv;
 
 // The main window in a language, with the user's folders in a temporary place.
 class ScreenReader : public ::testing::TestWithParam<const char *> {
