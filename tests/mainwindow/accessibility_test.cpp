@@ -7,6 +7,7 @@
 #include <QAccessibleInterface>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/tidbits.h"
 #include "documents/preferences.h"
@@ -17,8 +18,8 @@
 #include "platform/texts.h"
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
-#include "support/screenreader.h"
 #include "support/scopedenv.h"
+#include "support/screenreader.h"
 #include "support/scripteddialogs.h"
 
 namespace {
@@ -108,6 +109,10 @@ TEST_P(ScreenReader, TheMainWindowsControlsAreNamedByWhatTheyDo) {
     for (const auto &n : names)
         EXPECT_EQ(nameOf(w->find(QLatin1String(n.control))->widget()), say(n.english, n.italian))
             << n.control;
+    // The notice bar's close button shows only a cross.
+    w->showNotice(QStringLiteral("A notice"));
+    EXPECT_EQ(nameOf(w->findChild<QToolButton *>(QStringLiteral("noticeClose"))),
+              say("Close Notice", "Chiudi l’avviso"));
 }
 
 // A key, and the name label over or under it, by the note it writes and its octave.
