@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QSslKey>
 #include <QSslServer>
@@ -30,9 +29,9 @@ class UpdateUrlCatcher : public QObject {
 };
 
 QByteArray dataFile(const char *name) {
-    // The test's own certificate and key lie beside it.
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") +
-            QLatin1String(name));
+    // The test's own certificate and key lie beside it. Found from the test sources' folder: the
+    // file's own name may be relative to the build folder (a compiler cache makes it so).
+    QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/mainwindow/data/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
