@@ -122,6 +122,12 @@ QString FavoritesWin::kRemFld() {
                          QStringLiteral("Removing a folder, all its content will be removed.\r"
                                         "To remove from a folder some items only, double-click it."));
 }
+QString FavoritesWin::kFolderName() {
+    return tidbits::text("FavoritesWin.kFolderName", QStringLiteral("Folder"));
+}
+QString FavoritesWin::kContents() {
+    return tidbits::text("FavoritesWin.kContents", QStringLiteral("Songs and Folders"));
+}
 QString FavoritesWin::kRemove() {
     return tidbits::text("FavoritesWin.kRemove", QStringLiteral("Remove"));
 }
@@ -321,6 +327,9 @@ void FavoritesWin::CreateControls() {
         return nullptr;
     };
     unbound_ = sonaro::buildControls(*this, layoutSpecs(), handlers, extra);
+    // The pop-up shows a folder's path and the list its items: a screen reader names them.
+    if (sonaro::PopupMenu *folder = PopupMenu1()) folder->setAccessibleName(kFolderName());
+    if (FavoritesList *list = ListBox1()) list->setAccessibleName(kContents());
     // The list's events that carry more than the control.
     if (FavoritesList *list = ListBox1()) {
         list->setDoubleClick([this] { ListBox1_DoubleClick(); });

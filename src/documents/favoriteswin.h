@@ -66,6 +66,9 @@ class FavoritesWin : public sonaro::Window {
     // The test folders stopped short: an item of their names is in the way, or could not be made.
     static QString kNotFolder();
     static QString kNotMade();
+    // A screen reader's names of the folder pop-up and of the list.
+    static QString kFolderName();
+    static QString kContents();
 
     // The controls in creation order, as data.
     static std::vector<sonaro::ControlSpec> layoutSpecs();

@@ -192,6 +192,10 @@ QString prefWin::kRevDefClr() {
                                         "rectangle (or clicking it while holding down the Ctrl "
                                         "key)."));
 }
+// The colour well's name for a screen reader.
+QString prefWin::kCentralColor() {
+    return tidbits::text("prefWin.kCentralColor", QStringLiteral("Color of the Central A"));
+}
 QString prefWin::kMP3Str() {
     return tidbits::text("prefWin.kMP3Str", QStringLiteral("Create MP3/AIFF files with"));
 }
@@ -386,6 +390,7 @@ void prefWin::CreateControls() {
         return nullptr;
     };
     unbound_ = sonaro::buildControls(*this, layoutSpecs(), h, extra);
+    if (Control *well = find(QStringLiteral("Canvas7"))) well->widget()->setAccessibleName(kCentralColor());
 
     // All buttons share one content widget: each array is made an exclusive group of its own, so
     // that choosing in one leaves the others as they are.

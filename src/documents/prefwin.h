@@ -55,6 +55,7 @@ class prefWin : public sonaro::Window, public MenuTarget {
     static QString kInsert();
     static QString kInsertExpl();
     static QString kHighlight();
+    static QString kCentralColor();
 
     // The colour the well starts from when none is chosen, and that a contextual click gives back.
     static constexpr sonaro::Rgb kDefaultAclr{0xE2F3FF};

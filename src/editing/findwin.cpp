@@ -70,6 +70,8 @@ FIND_TEXT(kSsel, "Select...")
 FIND_TEXT(kNotFound, "Not found")
 FIND_TEXT(kChanged, " replaced")
 FIND_TEXT(kMultiChanged, " replaced")
+FIND_TEXT(kFindInstrument, "Instrument Tag to Find")
+FIND_TEXT(kReplaceInstrument, "Instrument Tag to Replace With")
 #undef FIND_TEXT
 
 std::function<void()> &FindWin::beep() {
@@ -99,16 +101,22 @@ FindWin::FindWin(mainWin &w)
 
     label(this, kToEnter(), 11, 5, 404, 16, Qt::AlignLeft)->setFont(sonaro::fonts::smallSystemFont());
     const int fieldLeft = it ? 113 : 98, fieldWidth = it ? 375 : 312;
-    label(this, kFfind(), fieldLeft - 156, 31, 156, 16, Qt::AlignRight);
+    QLabel *findLabel = label(this, kFfind(), fieldLeft - 156, 31, 156, 16, Qt::AlignRight);
     findFld_ = new FindField(this);
     findFld_->setObjectName(QStringLiteral("findFld"));
     findFld_->setGeometry(fieldLeft, 28, fieldWidth, 22);
     pops_[0] = new sonaro::PopupMenu(this);
-    label(this, kReplaceWith(), fieldLeft - 156, 89, 156, 16, Qt::AlignRight);
+    QLabel *replaceLabel = label(this, kReplaceWith(), fieldLeft - 156, 89, 156, 16, Qt::AlignRight);
     changeFld_ = new FindField(this);
     changeFld_->setObjectName(QStringLiteral("Changefld"));
     changeFld_->setGeometry(fieldLeft, 86, fieldWidth, 22);
     pops_[1] = new sonaro::PopupMenu(this);
+    // A screen reader names each field by its caption, and each pop-up by what it inserts rather
+    // than by the row it shows.
+    findLabel->setBuddy(findFld_);
+    replaceLabel->setBuddy(changeFld_);
+    pops_[0]->setAccessibleName(kFindInstrument());
+    pops_[1]->setAccessibleName(kReplaceInstrument());
     for (int i = 0; i < 2; ++i) {
         pops_[i]->setGeometry(11, i == 0 ? 52 : 111, it ? 96 : 84, 19);
         pops_[i]->setTextFont(QStringLiteral("smallSystem"));

@@ -53,6 +53,8 @@ class FindWin : public QWidget, public MenuTarget {
     static QString kNotFound();
     static QString kChanged();
     static QString kMultiChanged();
+    static QString kFindInstrument();
+    static QString kReplaceInstrument();
 
     // What a typed key does to a find or replace field.
     struct Typed {

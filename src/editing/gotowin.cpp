@@ -126,6 +126,7 @@ gotoWin::gotoWin(mainWin &w) : QDialog(&w, Qt::Sheet | Qt::CustomizeWindowHint |
     prompt_->setText(kGoToNote());
     number_ = new QLineEdit(this);
     number_->setGeometry(139, 58, 80, 22);
+    prompt_->setBuddy(number_);  // the field's name for a screen reader
     // Up to eleven digits and nothing else.
     number_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,11}")), number_));

@@ -23,14 +23,36 @@ constexpr Rgb kPressedLabel{0xFF2828};
 constexpr Rgb kHoverLabel{0xFFF842};
 constexpr Rgb kBarColour{0xFF00FF};
 
-// Octave numbers change at A; octave 5, the song header's, is never written.
+// Octave numbers change at A: key 0 (a C) is in octave 2, keys 9 to 20 (A to G sharp) in octave 3.
+int octaveOf(int key) {
+    return 2 + (key + 3) / 12;
+}
+
+// Octave 5, the song header's, is never written.
 QString octaveSuffix(int key) {
-    if (key <= 8) return QStringLiteral("2");
-    if (key <= 20) return QStringLiteral("3");
-    if (key <= 32) return QStringLiteral("4");
-    if (key <= 44) return QString();
-    if (key <= 56) return QStringLiteral("6");
-    return QStringLiteral("7");
+    const int octave = octaveOf(key);
+    return octave == 5 ? QString() : QString::number(octave);
+}
+
+// The names of the notes a screen reader says, from C (key 0) up; a black key is the white key
+// below it and "sharp".
+QString noteWord(int whiteKey) {
+    switch (whiteKey) {
+        case 0:
+            return tidbits::text("PianoKeys.kNoteC", QStringLiteral("C"));
+        case 2:
+            return tidbits::text("PianoKeys.kNoteD", QStringLiteral("D"));
+        case 4:
+            return tidbits::text("PianoKeys.kNoteE", QStringLiteral("E"));
+        case 5:
+            return tidbits::text("PianoKeys.kNoteF", QStringLiteral("F"));
+        case 7:
+            return tidbits::text("PianoKeys.kNoteG", QStringLiteral("G"));
+        case 9:
+            return tidbits::text("PianoKeys.kNoteA", QStringLiteral("A"));
+        default:
+            return tidbits::text("PianoKeys.kNoteB", QStringLiteral("B"));
+    }
 }
 
 bool zDown() {
@@ -145,9 +167,25 @@ PianoKeys::PianoKeys(mainWin &w, HandlerRegistry &r) : beep([] { QApplication::b
 void PianoKeys::opened() {
     keyboardPress_ = std::make_unique<KeyboardPress>(*this);
     for (int i = 0; i < kKeys; ++i) {
-        if (sonaro::Rectangle *k = w_.can(i)) keyboardPress_->watch(k, i);
-        if (sonaro::StaticText *s = w_.Statics(i)) keyboardPress_->watch(s, i);
+        // A key and its name label play the same note, and are named by it for a screen reader.
+        if (sonaro::Rectangle *k = w_.can(i)) {
+            keyboardPress_->watch(k, i);
+            k->setAccessibleName(spokenName(i));
+        }
+        if (sonaro::StaticText *s = w_.Statics(i)) {
+            keyboardPress_->watch(s, i);
+            s->setAccessibleName(spokenName(i));
+        }
     }
+}
+
+QString PianoKeys::spokenName(int key) {
+    const int pitch = key % 12;
+    const bool sharp = pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
+    const QString octave = QString::number(octaveOf(key));
+    if (!sharp) return noteWord(pitch) + octave;
+    return noteWord(pitch - 1) + QLatin1Char(' ') +
+           tidbits::text("PianoKeys.kSharp", QStringLiteral("sharp")) + QLatin1Char(' ') + octave;
 }
 
 void PianoKeys::press(int key) {

@@ -38,6 +38,10 @@ class PianoKeys : public WindowFeature {
     // The key under the mouse pointer, -1 for none: Insert pressed there acts as a click.
     int hoveredKey() const;
 
+    // A key's note as a screen reader says it, in the window's language: the note and the octave
+    // it is written with ("C4", "F sharp 5"; "Do4", "Fa diesis 5" in Italian).
+    static QString spokenName(int key);
+
     // The system beep (a bar refused in front of a bar or in chord mode); tests listen here.
     std::function<void()> beep;
 

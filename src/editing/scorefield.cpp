@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "app/pictures.h"
+#include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
 #include "platform/keyboardstate.h"
@@ -31,7 +32,10 @@ std::unique_ptr<WindowFeature> ScoreFieldEvents::make(mainWin &w, HandlerRegistr
 ScoreFieldEvents::~ScoreFieldEvents() = default;
 
 ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys_(w) {
-    r.plain("EditField1_Open", [this](Control &c) { w_.editW = c.width(); });
+    r.plain("EditField1_Open", [this](Control &c) {
+        w_.editW = c.width();
+        c.widget()->setAccessibleName(tidbits::text("ScoreFieldEvents.kScore", QStringLiteral("Score")));
+    });
     r.plain("EditField1_SelChange", [this](Control &) { updateTools(); });
     r.plain("EditField1_TextChange", [this](Control &) {
         factsStale_ = true;
@@ -50,6 +54,8 @@ ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys
     r.windowKeyDown([this](const QString &k) { return keys_.windowKeyDown(k); });
 
     r.plain("TitleFld_Open", [this](Control &c) {
+        c.widget()->setAccessibleName(
+            tidbits::text("ScoreFieldEvents.kSongName", QStringLiteral("Song Name")));
         static_cast<sonaro::EditField &>(c).setText(QString());
         markChanged(false);
     });

@@ -16,6 +16,8 @@ class StartSettings : public WindowFeature {
     // a later change of the start instrument offers to rewrite.
     int previousInstr = 0;
 
+    void opened() override;
+
   private:
     StartSettings(mainWin &w, HandlerRegistry &r);
     void volumeChanged();

@@ -28,17 +28,29 @@ struct TagMenu {
     QString (*startValueHint)();
     // The icon whose enabled state follows the menu on pointer enter and exit (none for tempo).
     const char *icon;
+    // What a screen reader calls the menu: what it inserts, not the row it shows.
+    QString (*spokenName)();
 };
 
 namespace {
 
-const TagMenu kVolume{TagMenu::Volume,      "volPop", tags::Kind::Volume, u",*\u2022it", &mainWin::kAvoidVol,
-                      &mainWin::kChangeVol, "Canvas2"};
+QString kVolumeTagName() {
+    return tidbits::text("TagStrip.kVolumeTag", QStringLiteral("Insert Volume Tag"));
+}
+QString kTempoTagName() {
+    return tidbits::text("TagStrip.kTempoTag", QStringLiteral("Insert Tempo Tag"));
+}
+QString kInstrumentTagName() {
+    return tidbits::text("TagStrip.kInstrumentTag", QStringLiteral("Insert Instrument Tag"));
+}
+
+const TagMenu kVolume{TagMenu::Volume,      "volPop",  tags::Kind::Volume, u",*\u2022it", &mainWin::kAvoidVol,
+                      &mainWin::kChangeVol, "Canvas2", &kVolumeTagName};
 const TagMenu kTempo{TagMenu::Tempo,         "tempoPop", tags::Kind::Tempo, u",\u2022", &mainWin::kAvoidTempo,
-                     &mainWin::kChangeTempo, nullptr};
-const TagMenu kInstrument{
-    TagMenu::Instrument, "instrPop", tags::Kind::Instrument, u",*\u2022vt", &mainWin::kToAvoid,
-    &mainWin::kToChange, "Canvas9"};
+                     &mainWin::kChangeTempo, nullptr,    &kTempoTagName};
+const TagMenu kInstrument{TagMenu::Instrument, "instrPop",         tags::Kind::Instrument,
+                          u",*\u2022vt",       &mainWin::kToAvoid, &mainWin::kToChange,
+                          "Canvas9",           &kInstrumentTagName};
 
 static_assert(text::kBar == U'\u2022', "the bar mark the menus accept is the score's bar mark");
 
@@ -96,6 +108,7 @@ void TagStrip::opened() {
     // shown; taking the row already shown raises none, and is handled here.
     for (const TagMenu *m : {&kVolume, &kTempo, &kInstrument}) {
         sonaro::PopupMenu *p = w_.popup(m->name);
+        p->setAccessibleName(m->spokenName());
         new ListShown(p->view(), [this, m] { changesAtOpen_[m->which] = changes_; });
         QObject::connect(p, &QComboBox::activated, p, [this, m](int) { chosen(*m); });
     }

@@ -98,7 +98,13 @@ ToolButtons::ToolButtons(mainWin &w, HandlerRegistry &r) : w_(w) {
 }
 
 void ToolButtons::opened() {
-    for (const auto &b : kToolButtons) faces_[w_.canvas(b.name)] = {b.firstFace, b.caption()};
+    for (const auto &b : kToolButtons) {
+        Canvas *c = w_.canvas(b.name);
+        faces_[c] = {b.firstFace, b.caption()};
+        // A screen reader names a button by its caption at rest; Test and Chords are on or off.
+        c->setAccessibleName(b.caption());
+        if (c == w_.canvas("testBtn") || c == w_.canvas("ChordBtn")) c->setToggleState(false);
+    }
 }
 
 void ToolButtons::writeFromButton(int code) {
@@ -181,6 +187,7 @@ void ToolButtons::timerBtnEnable() {
 
 void ToolButtons::toggleClr(Canvas *c, Rgb fill, const QString &caption) {
     faces_[c] = {fill, caption};
+    if (c->toggleState()) c->setToggleState(fill == kTestOnFace || fill == kChordsOnFace);
     c->update();
 }
 

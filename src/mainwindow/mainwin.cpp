@@ -335,6 +335,8 @@ void mainWin::showNotice(const QString &text) {
         auto *close = new QToolButton(notice_);
         close->setObjectName(QStringLiteral("noticeClose"));
         close->setText(QStringLiteral("\u00D7"));
+        // A screen reader would read the cross as a sign, not as what it does.
+        close->setAccessibleName(tidbits::text("mainWin.kCloseNotice", QStringLiteral("Close Notice")));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, [this] { showTopBar(false); });
         row->addWidget(label, 1);

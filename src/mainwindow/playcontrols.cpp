@@ -42,6 +42,22 @@ PlayControls::PlayControls(mainWin &w, HandlerRegistry &r) : w_(w) {
         r.down(n, dehighlightFirst);
 }
 
+QString PlayControls::kPlay() {
+    return tidbits::text("PlayControls.kPlay", QStringLiteral("Play"));
+}
+QString PlayControls::kStop() {
+    return tidbits::text("PlayControls.kStop", QStringLiteral("Stop"));
+}
+
+void PlayControls::opened() {
+    namePlayButton();
+    QObject::connect(&w_, &mainWin::playStateChanged, w_.PlayBtn(), [this] { namePlayButton(); });
+}
+
+void PlayControls::namePlayButton() {
+    w_.PlayBtn()->setAccessibleName(w_.playState() == PlayState::Stepping ? kStop() : kPlay());
+}
+
 bool PlayControls::spaceBar() {
     if (w_.playState() == PlayState::Stepping) {
         w_.playChain().stopDebugRun();

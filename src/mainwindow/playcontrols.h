@@ -15,7 +15,15 @@ class PlayControls : public WindowFeature {
     // be played from the caret. True when the key was used.
     bool spaceBar();
 
+    void opened() override;
+
+    // The Play button's names for a screen reader, as its face shows it: Stop while a debugger
+    // run goes on, Play otherwise.
+    static QString kPlay();
+    static QString kStop();
+
   private:
     PlayControls(mainWin &w, HandlerRegistry &r);
+    void namePlayButton();
     mainWin &w_;
 };

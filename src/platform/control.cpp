@@ -211,6 +211,8 @@ void Control::setHelpTag(const QString &t) {
         w->setToolTip(tip.isEmpty()
                           ? QString()
                           : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped().replace('\n', "<br>")));
+        // A screen reader reads the help tag as the control's description, as plain text.
+        w->setAccessibleDescription(tip);
     }
     mouseUseChanged();
 }

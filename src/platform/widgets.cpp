@@ -2,10 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
@@ -55,6 +58,109 @@ QPalette ownColours(const QWidget &w) {
 // Line breaks in the program's texts are CR.
 QString toQtLines(QString t) {
     return t.replace(QChar(13), QChar(10));
+}
+
+// Canvases and rectangles as a screen reader sees them (see Canvas).
+class PaintedAccessible : public QAccessibleWidget {
+  public:
+    explicit PaintedAccessible(QWidget *w) : QAccessibleWidget(w) {}
+    QAccessible::Role role() const override {
+        const auto *c = dynamic_cast<const Control *>(widget());
+        if (c && c->handlesMouse()) return QAccessible::Button;
+        const auto *canvas = dynamic_cast<const Canvas *>(widget());
+        if (canvas && canvas->backdrop()) return QAccessible::Graphic;
+        return QAccessibleWidget::role();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto *canvas = dynamic_cast<const Canvas *>(widget());
+        if (canvas && canvas->toggleState()) {
+            s.checkable = true;
+            s.checked = *canvas->toggleState();
+        }
+        return s;
+    }
+};
+
+// Qt names a pop-up menu on Linux by the row it shows. Ours are named by their accessible name
+// (or the label whose buddy they are), and tell the row shown as their value; the row shown is
+// still the name of a pop-up that has neither.
+class PopupAccessible : public QAccessibleWidget {
+  public:
+    explicit PopupAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return box()->currentText();
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? box()->currentText() : own;
+    }
+    // The list, as Qt's own pop-up menus give it, and the actions that open it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int i) const override {
+        return i == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override {
+        return c && c->object() == box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override {
+        if (action == showMenuAction() || action == pressAction())
+            box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+};
+
+// The scroll bars of a control's text or list bear the control's name ("Score", scroll bar).
+class ScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    ScrollBarAccessible(QScrollBar *bar, QWidget *owner)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar), owner_(owner) {}
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.isEmpty() || !owner_) return own;
+        QAccessibleInterface *owner = QAccessible::queryAccessibleInterface(owner_);
+        return owner ? owner->text(QAccessible::Name) : QString();
+    }
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant &v) override { bar()->setValue(v.toInt()); }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+  private:
+    QScrollBar *bar() const { return static_cast<QScrollBar *>(widget()); }
+    QPointer<QWidget> owner_;
+};
+
+// The control whose scroll bar `bar` is, if it is one's.
+QWidget *scrollingControl(QScrollBar *bar) {
+    for (QWidget *w = bar->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            return dynamic_cast<Control *>(area) ? area : nullptr;
+    return nullptr;
+}
+
+QAccessibleInterface *controlAccessible(const QString &, QObject *o) {
+    if (dynamic_cast<Canvas *>(o) || dynamic_cast<Rectangle *>(o))
+        return new PaintedAccessible(static_cast<QWidget *>(o));
+    if (auto *p = dynamic_cast<PopupMenu *>(o)) return new PopupAccessible(p);
+    if (auto *bar = qobject_cast<QScrollBar *>(o))
+        if (QWidget *owner = scrollingControl(bar)) return new ScrollBarAccessible(bar, owner);
+    return nullptr;
+}
+
+void useControlAccessible() {
+    static const bool installed = (QAccessible::installFactory(&controlAccessible), true);
+    (void)installed;
 }
 }  // namespace
 
@@ -110,6 +216,7 @@ void StaticText::setOwnProperty(const QString &n, const PropValue &v) {
 // ---- EditField ----
 
 EditField::EditField(QWidget *parent) : ControlWidget<QTextEdit>("EditField", parent) {
+    useControlAccessible();
     setAcceptRichText(false);
     setFocusPolicy(Qt::StrongFocus);
     applyMode();
@@ -381,6 +488,7 @@ void EditField::contentChanged() {
 // ---- PopupMenu ----
 
 PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", parent) {
+    useControlAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setMaxVisibleItems(30);
     QObject::connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -737,8 +845,19 @@ void GroupBox::paintEvent(QPaintEvent *) {
 // ---- Canvas ----
 
 Canvas::Canvas(QWidget *parent) : ControlWidget<QWidget>("Canvas", parent) {
+    useControlAccessible();
     setFocusPolicy(Qt::NoFocus);
     updateMouseThrough(true);
+}
+
+void Canvas::setToggleState(std::optional<bool> on) {
+    if (on == toggle_) return;
+    toggle_ = on;
+    QAccessible::State changed;
+    changed.checkable = true;
+    changed.checked = true;
+    QAccessibleStateChangeEvent e(this, changed);
+    QAccessible::updateAccessibility(&e);
 }
 
 void Canvas::setBackdrop(const Picture *p) {
@@ -772,6 +891,7 @@ void Canvas::paintEvent(QPaintEvent *) {
 // ---- Rectangle ----
 
 Rectangle::Rectangle(QWidget *parent, const char *cls) : ControlWidget<QWidget>(cls, parent) {
+    useControlAccessible();
     setFocusPolicy(Qt::NoFocus);
 }
 

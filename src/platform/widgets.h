@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "platform/control.h"
 #include "platform/picture.h"
@@ -303,11 +304,18 @@ class GroupBox : public ControlWidget<QGroupBox> {
     void paintEvent(QPaintEvent *e) override;
 };
 
+// A screen reader is told what it cannot read from a canvas's or a rectangle's paint: one that takes
+// clicks is a button, a canvas that shows a picture is a graphic; the name is the widget's
+// accessible name, which the feature painting it gives.
 class Canvas : public ControlWidget<QWidget> {
   public:
     explicit Canvas(QWidget *parent);
     const Picture *backdrop() const { return backdrop_; }
     void setBackdrop(const Picture *p);
+    // A canvas painted as a button that is on or off tells a screen reader its state here; none
+    // (the default) for a canvas without one.
+    std::optional<bool> toggleState() const { return toggle_; }
+    void setToggleState(std::optional<bool> on);
 
   protected:
     std::optional<PropType> ownPropertyType(const QString &n) const override;
@@ -318,6 +326,7 @@ class Canvas : public ControlWidget<QWidget> {
   private:
     const Picture *backdrop_ = nullptr;
     bool erase_ = true;
+    std::optional<bool> toggle_;
 };
 
 class Rectangle : public ControlWidget<QWidget> {

@@ -113,6 +113,9 @@ namespace shell {
 QString tutorialWin::kSelTopic() {
     return tidbits::text("tutorialWin.kSelTopic", QStringLiteral("Select a topic: "));
 }
+QString tutorialWin::kTutorialText() {
+    return tidbits::text("tutorialWin.kTutorialText", QStringLiteral("Tutorial Text"));
+}
 QString tutorialWin::kTopicExpl() {
     return tidbits::text("tutorialWin.kTopicExpl",
                          QStringLiteral("Topics preceded by a bullet contain a musical sample."));
@@ -222,6 +225,9 @@ void tutorialWin::CreateControls() {
         return nullptr;
     };
     sonaro::buildControls(*this, layoutSpecs(), h, extra);
+    // A screen reader names the topic pop-up by its caption, and the text it shows.
+    Staticum(0)->setBuddy(PopupMenu1());
+    EditField1()->setAccessibleName(kTutorialText());
 }
 
 void tutorialWin::Event_Open() {

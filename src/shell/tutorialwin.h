@@ -28,6 +28,7 @@ class tutorialWin : public sonaro::Window {
 
     static QString kSelTopic();
     static QString kTopicExpl();
+    static QString kTutorialText();
     static QString kTutTitles();
     static QString kTutTxt();
     // The text of Help > Tutorial's item `tutor(i)`.

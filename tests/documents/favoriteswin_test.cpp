@@ -23,6 +23,7 @@
 #include "mainwindow/mainwin.h"
 #include "platform/texts.h"
 #include "shell/app.h"
+#include "support/scopedenv.h"
 #include "support/scripteddialogs.h"
 
 // Failures show texts as text.
@@ -41,23 +42,7 @@ class UrlCatcher : public QObject {
 
 namespace {
 
-// The environment a test changes, put back as it was.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (old_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, old_);
-    }
-
-  private:
-    const char *name_;
-    QByteArray old_;
-};
+using sonaro::ScopedEnv;
 
 class Manager : public ::testing::Test {
   protected:
