@@ -89,7 +89,9 @@ void BM_ParseSongsPrevious(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseSongsPrevious)->Unit(benchmark::kMillisecond);
 
-// Parsing a long score and working out its timeline, as Play does before the first note.
+// What Play does with a long score before its first note: today the parse and the first row's
+// events (each further row is worked out as playback reaches it); before, the parse and the
+// whole timeline.
 std::string longSong() {
     std::mt19937 rng(5);
     std::string s = "Long:d=4,o=5,b=120:";
@@ -102,19 +104,22 @@ std::string longSong() {
     return s;
 }
 
-void BM_ParseAndTimelineLongSong(benchmark::State &state) {
+void BM_BeforeFirstNoteLongSong(benchmark::State &state) {
     const std::string song = longSong();
     mPlayer p;
     for (auto _ : state) {
         p.setRingToneText(song);
-        const Timeline tl = buildTimeline(p.toneData, 100, 1);
-        benchmark::DoNotOptimize(tl.events.data());
+        TimelineBuilder builder(100, 1, 100);
+        Timeline first;
+        builder.start(first);
+        builder.row(first, p.toneData, 1);
+        benchmark::DoNotOptimize(first.events.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * song.size()));
 }
-BENCHMARK(BM_ParseAndTimelineLongSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeforeFirstNoteLongSong)->Unit(benchmark::kMillisecond);
 
-void BM_ParseAndTimelineLongSongPrevious(benchmark::State &state) {
+void BM_BeforeFirstNoteLongSongPrevious(benchmark::State &state) {
     const std::string song = longSong();
     previous::Player p;
     for (auto _ : state) {
@@ -124,7 +129,7 @@ void BM_ParseAndTimelineLongSongPrevious(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * song.size()));
 }
-BENCHMARK(BM_ParseAndTimelineLongSongPrevious)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeforeFirstNoteLongSongPrevious)->Unit(benchmark::kMillisecond);
 
 std::u32string longScore() {
     std::mt19937 rng(11);
