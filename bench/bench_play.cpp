@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -120,17 +121,31 @@ void BM_PaintColouredScore(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintColouredScore)->Unit(benchmark::kMillisecond);
 
-// A 1 MB score pasted into the field, then played: each step is one span in which the event loop
+// The processor time this thread has used, in microseconds: on a busy machine the wall-clock spans
+// also hold the time other programs had the processor.
+long long threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1'000'000LL + t.tv_nsec / 1000;
+}
+
+// A long score pasted into the field, then played: each step is one span in which the event loop
 // does not turn, so its time is the window's stall. Arg 0: one line of 1,000,000 "c"; arg 1: a mixed
-// score of about 1 MB.
+// score of about 1 MB; arg 2: a mixed score of 100,000 tokens. The press of Play (checks, clean-up,
+// colouring, song text) and Timer4's action up to the first note are timed apart, in wall-clock
+// and in processor time.
 void BM_PasteAndPlayHugeScore(benchmark::State &state) {
     sonaro::ScopedScriptedDialogs dialogs;
-    const QString text = state.range(0) == 0 ? QString(1'000'000, QLatin1Char('c')) : [] {
-        QString s = score(1, 9);
-        for (unsigned seed = 10; s.size() < 1'000'000; ++seed) s += QLatin1Char(',') + score(2000, seed);
-        return s;
-    }();
-    double pasteMs = 0, playMs = 0;
+    const QString text = state.range(0) == 0   ? QString(1'000'000, QLatin1Char('c'))
+                         : state.range(0) == 2 ? score(100'000, 9)
+                                               : [] {
+                                                     QString s = score(1, 9);
+                                                     for (unsigned seed = 10; s.size() < 1'000'000; ++seed)
+                                                         s += QLatin1Char(',') + score(2000, seed);
+                                                     return s;
+                                                 }();
+    double pasteMs = 0, playMs = 0, pressMs = 0, timer4Ms = 0, pressCpuMs = 0, timer4CpuMs = 0;
+    bool played = false;
     for (auto _ : state) {
         mainWin *w = window();
         FirstNote device;
@@ -144,27 +159,42 @@ void BM_PasteAndPlayHugeScore(benchmark::State &state) {
         w->EditField1()->setSelStart(0);
         QApplication::processEvents();
         t0 = nowMicros();
+        long long c0 = threadCpuMicros();
         w->PlayBtn()->click();
+        // Timer4's designed 100 ms pause is left out: its action runs at once, apart from the press.
+        const bool started = w->timer("Timer4")->mode() == 1;
+        if (started) w->timer("Timer4")->setMode(0);
         QApplication::processEvents();
         const long long press = nowMicros() - t0;
+        pressCpuMs = (threadCpuMicros() - c0) / 1e3;
         long long timer4 = 0;
-        if (w->timer("Timer4")->mode() == 1) {
-            w->timer("Timer4")->setMode(0);
+        if (started) {
             t0 = nowMicros();
+            c0 = threadCpuMicros();
             w->timer("Timer4")->raise(QStringLiteral("Action"));
             timer4 = nowMicros() - t0;
+            timer4CpuMs = (threadCpuMicros() - c0) / 1e3;
         }
+        played = device.firstOn >= 0;
         pasteMs = paste / 1e3;
+        pressMs = press / 1e3;
+        timer4Ms = timer4 / 1e3;
         playMs = std::max(press, timer4) / 1e3;
         state.SetIterationTime(std::max(paste, std::max(press, timer4)) / 1e6);
         delete w;
     }
     state.counters["paste_ms"] = pasteMs;
     state.counters["play_longest_ms"] = playMs;
+    state.counters["press_ms"] = pressMs;
+    state.counters["timer4_ms"] = timer4Ms;
+    state.counters["press_cpu_ms"] = pressCpuMs;
+    state.counters["timer4_cpu_ms"] = timer4CpuMs;
+    state.counters["played"] = played;  // arg 0 is one long bad note: the parse reports it, nothing plays
 }
 BENCHMARK(BM_PasteAndPlayHugeScore)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -125,7 +125,7 @@ bool DebugRun::step(PlayHost &host) {
 }
 
 void DebugRun::soundRow(PlayHost &host, long long stepStart) {
-    const ToneRow row = player_.toneData.at(whichNote);  // a copy: the step lets the event loop run
+    const ToneRow row = player_.toneData.row(whichNote);  // a copy: the step lets the event loop run
     const ToneData one{ToneRow{}, row};
     const Timeline tl = buildTimeline(one, player_.velocity, player_.instrument, tempVelocity);
     NoteSink &sink = host.notes();

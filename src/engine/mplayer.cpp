@@ -26,27 +26,6 @@ class WaitCursorOff {
     ParseHost *host_;
 };
 
-// Builds one column of a row in place; grows only for very long chords.
-class Column {
-  public:
-    void clear() { n_ = 0; }
-    void put(char c) { *room(1) = c, ++n_; }
-    void put(std::string_view v) {
-        if (v.empty()) return;
-        std::memcpy(room(v.size()), v.data(), v.size());
-        n_ += v.size();
-    }
-    std::string_view view() const { return {buf_.data(), n_}; }
-
-  private:
-    char *room(size_t k) {
-        if (n_ + k > buf_.size()) buf_.resize(std::max(buf_.size() * 2, n_ + k + 64));
-        return buf_.data() + n_;
-    }
-    std::string buf_ = std::string(128, '\0');
-    size_t n_ = 0;
-};
-
 // A tag "x…x" is recognised when its letter occurs exactly twice; cuts the first occurrence
 // of the whole tag out of s and returns it (empty when there is none).
 std::string cutTag(std::string &s, char letter) {
@@ -76,90 +55,52 @@ bool isDigit(char c) {
     return v;
 }
 
+// A sign and digits (as a Tempo tag's value mostly is): read directly; anything else goes through
+// the general number reading.
+inline double signedValue(std::string_view s) {
+    if (s.size() > 1 && (s[0] == '+' || s[0] == '-') && isDigit(s[1])) {
+        const double v = digitsValue(s.substr(1));
+        return s[0] == '-' ? -v : v;
+    }
+    return digitsValue(s);
+}
+
 // Songs use a handful of durations over and over, mostly at a handful of tempos; remembering
-// them (as text) saves the divisions and the formatting without changing a single result.
+// them saves the divisions without changing a single result.
 class DurationCache {
   public:
-    [[gnu::always_inline]] std::string_view get(int tempo, double d, bool dotted) {
-        const int di = static_cast<int>(d);
-        if (di == d && di >= 0 && di < 256) {
-            const unsigned key =
-                (static_cast<unsigned>(tempo) << 9) ^ (static_cast<unsigned>(di) << 1) ^ dotted;
-            Entry &e = slots_[(key * 2654435761u) >> (32 - kBits)];
-            if (e.len && e.key == key && e.tempo == tempo) return {e.text, e.len};
-            return fill(e, key, tempo, d, dotted);
-        }
-        spare_.len = format(notation::durationMicros(tempo, d, dotted), spare_.text);
-        return {spare_.text, spare_.len};
+    [[gnu::always_inline]] int32_t get(int tempo, int d, bool dotted) {
+        if (d < 0 || d >= 256) return notation::durationMicros(tempo, d, dotted);
+        const unsigned key = (static_cast<unsigned>(tempo) << 9) ^ (static_cast<unsigned>(d) << 1) ^ dotted;
+        Entry &e = slots_[(key * 2654435761u) >> (32 - kBits)];
+        if (e.key == key && e.tempo == tempo && e.filled) return e.micros;
+        return fill(e, key, tempo, d, dotted);
     }
-
-    static size_t format(int32_t v, char *out) {
-        char tmp[12];
-        size_t k = 0;
-        uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-        do {
-            tmp[k++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u);
-        size_t n = 0;
-        if (v < 0) out[n++] = '-';
-        while (k) out[n++] = tmp[--k];
-        return n;
+    [[gnu::always_inline]] int32_t get(int tempo, double d, bool dotted) {
+        const int di = static_cast<int>(d);
+        if (di == d && di >= 0 && di < 256) return get(tempo, di, dotted);
+        return notation::durationMicros(tempo, d, dotted);
     }
 
   private:
     struct Entry;
-    [[gnu::noinline]] std::string_view fill(Entry &e, unsigned key, int tempo, double d, bool dotted) {
+    [[gnu::noinline]] int32_t fill(Entry &e, unsigned key, int tempo, int d, bool dotted) {
         e.key = key;
         e.tempo = tempo;
-        e.len = format(notation::durationMicros(tempo, d, dotted), e.text);
-        return {e.text, e.len};
+        e.micros = notation::durationMicros(tempo, d, dotted);
+        e.filled = true;
+        return e.micros;
     }
 
     struct Entry {
         unsigned key = 0;
         int tempo = 0;
-        size_t len = 0;  // 0: empty slot
-        char text[12];
+        int32_t micros = 0;
+        bool filled = false;
     };
     static constexpr unsigned kBits = 11;
     Entry slots_[1u << kBits];
-    Entry spare_;
 };
-
-// The note numbers a row can hold, as text.
-struct NoteTexts {
-    char text[128][4];
-    uint8_t len[128];
-    NoteTexts() {
-        for (int i = 0; i < 128; ++i) len[i] = static_cast<uint8_t>(DurationCache::format(i, text[i]));
-    }
-    std::string_view operator[](int i) const { return {text[i], len[i]}; }
-};
-
-// Overwrites a cell of a reused row; rows mostly keep their length from parse to parse, so
-// the copy usually needs no reallocation or general replace.
-[[gnu::always_inline]] inline void setCell(std::string &cell, std::string_view v) {
-    const size_t n = v.size();
-    // Shrinking only moves the end; growing goes through the general resize.
-    if (cell.size() > n)
-        cell.erase(n);
-    else if (cell.size() < n)
-        cell.resize(n);
-    char *d = cell.data();
-    const char *src = v.data();
-    if (n >= 4 && n <= 8) {  // durations and most note codes: two overlapping word copies
-        uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + n - 4, &b, 4);
-    } else if (n < 4) {
-        for (size_t k = 0; k < n; ++k) d[k] = src[k];
-    } else {
-        std::memcpy(d, src, n);
-    }
-}
 
 // The letter group of a member: every non-digit, in order (lower-cased for the note
 // table), with where it starts and ends in the member and where its first dot is.
@@ -214,6 +155,20 @@ constexpr std::array<uint8_t, 256> makeClasses() {
 }
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 constexpr std::string_view memberLetters(tags::kMemberLetters.data(), tags::kMemberLetters.size());
+constexpr std::string_view kBar = text::kBarUtf8;
+
+// What can open a token's part before its note, for the one-pass reading: a bar mark, or a tag.
+enum : uint8_t { kBarLead = 1, kTagLead = 2 };
+constexpr std::array<uint8_t, 256> makeLeads() {
+    std::array<uint8_t, 256> t{};
+    t[static_cast<uint8_t>(kBar[0])] = kBarLead;
+    for (const tags::TagKind &k : tags::kKinds)
+        if (k.hasValue()) t[static_cast<uint8_t>(k.ascii())] = kTagLead;
+    return t;
+}
+constexpr std::array<uint8_t, 256> kLeads = makeLeads();
+constexpr char kTempoLetter = tags::kind(tags::Kind::Tempo).ascii();
+constexpr char kVolumeLetter = tags::kind(tags::Kind::Volume).ascii();
 
 // title : header : notes; pieces after the third are ignored. False when there is no notes part.
 bool splitSong(std::string_view all, std::string_view &header, std::string_view &notes) {
@@ -242,7 +197,7 @@ void readHeader(std::string_view header, mPlayer &p) {
     };
     auto read = [](std::string_view f, int &target) {
         size_t eq = f.find('=');
-        if (!f.empty() && eq != std::string_view::npos) target = text::toInt(text::val(f.substr(eq + 1)));
+        if (!f.empty() && eq != std::string_view::npos) target = text::toInt(digitsValue(f.substr(eq + 1)));
     };
     read(field(0), p.baseDuration);
     read(field(2), p.tempo);
@@ -255,46 +210,83 @@ class TokenReader {
     TokenReader(mPlayer &player, std::string_view notes, bool debug)
         : p_(player), notes_(notes), debug_(debug), headerTempo_(player.tempo) {}
 
-    // Most tokens are one note written the usual way ("8c#6", "p", "4e.", "C"): read straight
-    // from the text in one pass. False, with nothing written, for anything else, which the
-    // general path reads (and reports when it is a bad note).
+    // Most tokens are written the usual way: bar marks in front, then chord members of a note
+    // ("8c#6", "p", "4e.", "C") with its tags before it ("v-10vi41i8c", "t+10t4e"), each tag letter
+    // at most once in a member and the Tempo tag in the first member only. They are read straight
+    // from the text in one pass. False, with nothing written and the tempo as it was, for anything
+    // else, which the general path reads (and reports when it is a bad note).
     [[gnu::always_inline]] bool fast(size_t i, size_t &pos) {
+        const int tempoBefore = p_.tempo;
         const char *p = notes_.data() + pos;
-        int d = 0, digits = 0;
-        for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
-        const char letter = static_cast<char>(*p | 0x20);
-        int off = -1;  // -1: not a note the fast way; 0: the pause
-        if (letter >= 'a' && letter <= 'g') {
-            static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
-            off = base[letter - 'a'];
-            if (*++p == '#') {
-                off = letter == 'b' || letter == 'e' ? -1 : off + 1;
+        const char *const last = notes_.data() + notes_.size();
+        // The notes are followed by ":" or the text's closing zero, so no look runs past them.
+        if (kLeads[static_cast<uint8_t>(*p)] == kBarLead)
+            while (p[0] == kBar[0] && p[1] == kBar[1] && p[2] == kBar[2]) p += 3;
+        bool tempoSeen = false;
+        for (int j = 0;; ++j) {
+            std::string_view tagsOf[2];  // the Volume and Instrument tags, as written
+            while (kLeads[static_cast<uint8_t>(*p)] == kTagLead) {
+                const char letter = *p;
+                const char *q = p + 1;
+                while (isDigit(*q) || *q == '+' || *q == '-' || *q == '.') ++q;
+                if (*q != letter) return bail(i, tempoBefore);
+                const std::string_view tag(p, static_cast<size_t>(q - p + 1));
+                if (letter == kTempoLetter) {
+                    if (j > 0 || tempoSeen) return bail(i, tempoBefore);
+                    tempoSeen = true;
+                    p_.tempo = text::toInt(headerTempo_ + signedValue(tag.substr(1, tag.size() - 2)));
+                } else {
+                    std::string_view &slot = tagsOf[letter == kVolumeLetter ? 0 : 1];
+                    if (!slot.empty()) return bail(i, tempoBefore);
+                    slot = tag;
+                }
+                p = q + 1;
+            }
+
+            int d = 0, digits = 0;
+            for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
+            const char letter = static_cast<char>(*p | 0x20);
+            int off = -1;  // -1: not a note the fast way; 0: the pause
+            if (letter >= 'a' && letter <= 'g') {
+                static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
+                off = base[letter - 'a'];
+                if (*++p == '#') {
+                    off = letter == 'b' || letter == 'e' ? -1 : off + 1;
+                    ++p;
+                }
+            } else if (letter == 'p') {
+                off = 0;
                 ++p;
             }
-        } else if (letter == 'p') {
-            off = 0;
+            const bool dotted = *p == '.';
+            p += dotted;
+            int octave = 0, octaveDigits = 0;
+            for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
+            // The member must end here, at a "*", the token's comma or the end of the notes.
+            const bool join = *p == '*';
+            const bool ends = join || *p == ',' || p == last;
+            if (!octaveDigits) octave = p_.baseOctave;
+            const int note = off > 0 ? octave * 12 + off : 0;
+            // A duration value of 0, written or from the header, is left to the general path, which
+            // reports it.
+            if (off < 0 || !ends || isDigit(*p) || note > 127 || !(digits ? d > 0 : p_.baseDuration > 0))
+                return bail(i, tempoBefore);
+            const int32_t micros = durations_.get(p_.tempo, digits ? d : p_.baseDuration, dotted);
+            if (tagsOf[0].empty() && tagsOf[1].empty())
+                p_.toneData.addMember(micros, note);
+            else
+                p_.toneData.addMember(micros, note, tagsOf[0], tagsOf[1]);
             ++p;
+            if (!join) break;
         }
-        const bool dotted = *p == '.';
-        p += dotted;
-        int octave = 0, octaveDigits = 0;
-        for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
-        // The token must end here, at its comma or at the end of the notes.
-        const bool ends = *p == ',' || p == notes_.data() + notes_.size();
-        if (!octaveDigits) octave = p_.baseOctave;
-        const int note = off > 0 ? octave * 12 + off : 0;
-        // A duration value of 0, written or from the header, is left to the general path, which
-        // reports it.
-        if (off < 0 || !ends || isDigit(*p) || note > 127 || !(digits ? d > 0 : p_.baseDuration > 0))
-            return false;
-        setCell(p_.toneData[i][0], durations_.get(p_.tempo, digits ? d : p_.baseDuration, dotted));
-        setCell(p_.toneData[i][1], noteTexts_[note]);
-        pos = static_cast<size_t>(p - notes_.data()) + 1;
+        p_.toneData.closeRow(i);
+        pos = static_cast<size_t>(p - notes_.data());
         return true;
     }
 
     // Any token: tags, chords, bar marks, blanks around it, odd spellings. False on a bad note,
-    // with the player's badMember and badToken set and the token's row left as it was.
+    // with the player's badMember and badToken set and the token's members so far left for the
+    // caller to drop.
     bool general(size_t i, size_t &pos) {
         // Find the token's end and which of the slower steps it needs.
         uint8_t classes = 0;
@@ -322,13 +314,11 @@ class TokenReader {
             chord = tok.find('*') != std::string_view::npos;  // a "*" inside the tag went with it
         }
 
-        col0_.clear();
-        col1_.clear();
         std::string_view rest = tok;
         for (int j = 0;; ++j) {
             const size_t star = chord ? rest.find('*') : std::string_view::npos;
             const std::string_view kept = rest.substr(0, star);
-            if (!member(i, j, kept, hasMarks, chord)) {
+            if (!member(i, j, kept, hasMarks)) {
                 p_.lastStatus = ParseStatus::BadNote;
                 p_.badMember.assign(kept);
                 p_.badToken = static_cast<int>(i);
@@ -337,19 +327,28 @@ class TokenReader {
             if (star == std::string_view::npos) break;
             rest = rest.substr(star + 1);
         }
-        setCell(p_.toneData[i][0], col0_.view());
-        setCell(p_.toneData[i][1], col1_.view());
+        p_.toneData.closeRow(i);
         return true;
     }
 
   private:
-    // Chord member j of token i, as written: adds its duration and note code to the columns (and,
+    // Leaves a token to the general path: its members so far are dropped and the tempo is as it
+    // was before it.
+    bool bail(size_t i, int tempoBefore) {
+        p_.toneData.dropOpenRow(i);
+        p_.tempo = tempoBefore;
+        return false;
+    }
+
+    // Chord member j of token i, as written: adds its duration, note and tags to the rows (and,
     // in debugger mode, its key to the key lists). False when it is a bad note.
-    bool member(size_t i, int j, std::string_view kept, bool hasMarks, bool chord) {
+    bool member(size_t i, int j, std::string_view kept, bool hasMarks) {
         std::string_view mv = kept;
         std::array<std::string, tags::kMemberLetters.size()> memberTags;
         const bool bars = hasMarks && j == 0 && kept.find(text::kBarUtf8) != std::string_view::npos;
-        if (bars || (hasMarks && kept.find_first_of(memberLetters) != std::string_view::npos)) {
+        const bool hasTags =
+            bars || (hasMarks && kept.find_first_of(memberLetters) != std::string_view::npos);
+        if (hasTags) {
             member_.assign(kept);
             if (bars) text::eraseAll(member_, text::kBarUtf8);
             for (size_t t = 0; t < memberTags.size(); ++t)
@@ -388,12 +387,13 @@ class TokenReader {
         // A duration value of 0 (or one past any integer) has no length.
         if (!(d > 0) || d > 2147483647.0) return false;
 
-        col0_.put(durations_.get(p_.tempo, d, dotted));
-        for (size_t place : tags::kCodeOrder) col1_.put(memberTags[place]);
-        col1_.put(noteTexts_[note]);
-        if (chord) {
-            col0_.put('*');
-            col1_.put('*');
+        const int32_t micros = durations_.get(p_.tempo, d, dotted);
+        if (hasTags) {
+            code_.clear();
+            for (size_t place : tags::kCodeOrder) code_ += memberTags[place];
+            p_.toneData.addMember(micros, note, code_);
+        } else {
+            p_.toneData.addMember(micros, note);
         }
         if (debug_) {
             if (j == 0)
@@ -416,14 +416,7 @@ class TokenReader {
     const bool debug_;
     const int headerTempo_;  // Tempo tags are relative to it and do not add up
     DurationCache &durations_ = durationCache();
-    const NoteTexts &noteTexts_ = noteTexts();
-    std::string token_, member_;
-    Column col0_, col1_;
-
-    static const NoteTexts &noteTexts() {
-        static const NoteTexts texts;
-        return texts;
-    }
+    std::string token_, member_, code_;
 };
 
 }  // namespace
@@ -438,7 +431,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
 
     std::string_view header, notes;
     if (!splitSong(songText, header, notes)) {
-        toneData.assign(1, ToneRow{});
+        toneData.startNumeric(0);
         lastStatus = ParseStatus::Malformed;
         return false;
     }
@@ -446,37 +439,35 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     readHeader(header, *this);
 
     if (text::trim(notes).empty()) {  // an empty note list gives no rows
-        toneData.assign(1, ToneRow{});
+        toneData.startNumeric(0);
         return true;
     }
 
     const size_t n = text::count(notes, ',') + 1;
-    // Rows are reused from the last parse: each is overwritten, and rows a parse does not reach
-    // are emptied on the way out.
-    toneData.resize(n + 1);
-    toneData[0] = ToneRow{};
-    auto emptyFrom = [&](size_t first) {
-        for (size_t k = first; k <= n; ++k) {
-            toneData[k][0].clear();
-            toneData[k][1].clear();
-        }
-    };
+    // Rows are closed in order; on every way out the rows not reached are left empty.
+    toneData.startNumeric(n);
     if (debug) keyboardKey.assign(n + 1, 0);
 
     // In debugger mode every token takes the general path, which fills the key lists.
     TokenReader reader(*this, notes, debug);
-    for (size_t i = 1, pos = 0; i <= n; ++i) {
-        if (host && host->userCancelled()) {
-            lastStatus = ParseStatus::Cancelled;
-            emptyFrom(i);
-            return true;
+    size_t i = 1;
+    try {
+        for (size_t pos = 0; i <= n; ++i) {
+            if (host && host->userCancelled()) {
+                lastStatus = ParseStatus::Cancelled;
+                toneData.emptyFrom(i);
+                return true;
+            }
+            if (!debug && reader.fast(i, pos)) continue;
+            if (!reader.general(i, pos)) {
+                toneData.emptyFrom(i);
+                if (host) host->errorParsing(badMember, badToken);
+                return false;
+            }
         }
-        if (!debug && reader.fast(i, pos)) continue;
-        if (!reader.general(i, pos)) {
-            emptyFrom(i);
-            if (host) host->errorParsing(badMember, badToken);
-            return false;
-        }
+    } catch (...) {
+        if (i <= n) toneData.emptyFrom(i);
+        throw;
     }
     return true;
 }

@@ -2,13 +2,86 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One row per token: column 0 the durations in microseconds, column 1 the note codes
 // (each chord member followed by "*"). Row 0 is never written.
 using ToneRow = std::array<std::string, 2>;
 using ToneData = std::vector<ToneRow>;
+
+// One chord member as the parser read it: its duration, its note number (0 a pause) and the tags
+// written before the number in its note code (the Volume tag, then the Instrument tag).
+struct ToneMember {
+    int32_t micros = 0;
+    int32_t note = 0;
+    uint32_t tagsFrom = 0;  // in ToneTable::tags()
+    uint32_t tagsLength = 0;
+};
+
+// The player's rows. A parse keeps them as numbers, one entry per chord member; the rows of text
+// (ToneData) are written out only when someone reads them, and then kept until the next change.
+// Rows set as text are kept as they are.
+class ToneTable {
+  public:
+    ToneTable() = default;
+    ToneTable(const ToneTable &) = default;
+    ToneTable(ToneTable &&) = default;
+    ToneTable &operator=(const ToneTable &) = default;
+    ToneTable &operator=(ToneTable &&) = default;
+    ToneTable &operator=(ToneData rows);
+
+    // The rows as text.
+    const ToneData &rows() const;
+    operator const ToneData &() const { return rows(); }
+    const ToneRow &operator[](size_t i) const { return rows()[i]; }
+    const ToneRow &at(size_t i) const { return rows().at(i); }
+    const ToneRow &front() const { return rows().front(); }
+    ToneData::const_iterator begin() const { return rows().begin(); }
+    ToneData::const_iterator end() const { return rows().end(); }
+    const ToneRow *data() const { return rows().data(); }
+    // Row i alone, written out without the others (the same text as rows()[i]); throws
+    // std::out_of_range past the last row.
+    ToneRow row(size_t i) const;
+
+    // Rows 0 to n: n + 1, or 0 before the first parse.
+    size_t size() const { return numeric_ ? ends_.size() : text_.size(); }
+    bool empty() const { return size() == 0; }
+
+    // Whether the rows are held as numbers (then the member accessors below apply).
+    bool numeric() const { return numeric_; }
+    // Row i's members, i >= 1 (none for a row left empty).
+    const ToneMember *membersBegin(size_t i) const { return members_.data() + ends_[i - 1]; }
+    const ToneMember *membersEnd(size_t i) const { return members_.data() + ends_[i]; }
+    std::string_view tags(const ToneMember &m) const {
+        return std::string_view(tags_).substr(m.tagsFrom, m.tagsLength);
+    }
+
+    // For the parser: starts n + 1 empty rows held as numbers; rows are then added in order.
+    void startNumeric(size_t n);
+    void addMember(int32_t micros, int32_t note) { members_.push_back({micros, note, 0, 0}); }
+    void addMember(int32_t micros, int32_t note, std::string_view tagText, std::string_view moreTags = {});
+    // Closes row i (the members added since the last row); rows after it stay empty until closed.
+    void closeRow(size_t i) { ends_[i] = static_cast<uint32_t>(members_.size()); }
+    // Drops the members added since row i - 1 was closed.
+    void dropOpenRow(size_t i) { members_.resize(ends_[i - 1]); }
+    // Drops the members added since the last closed row i - 1 and empties every row from i on.
+    void emptyFrom(size_t i);
+
+  private:
+    void writeRow(size_t i, ToneRow &out) const;
+
+    bool numeric_ = false;
+    ToneData text_;
+    // Numbers: row i holds members_[ends_[i - 1], ends_[i]); ends_[0] is 0.
+    std::vector<ToneMember> members_;
+    std::vector<uint32_t> ends_;
+    std::string tags_;
+    mutable ToneData written_;  // rows() of numbers, written out on the first read
+    mutable bool writtenValid_ = false;
+};
 
 // What the parser needs of its surroundings; the main window implements it.
 struct ParseHost {
@@ -43,7 +116,7 @@ class mPlayer {
     int baseOctave = 5;
     int baseDuration = 4;
     int tempo = 120;
-    ToneData toneData;
+    ToneTable toneData;
     int velocity = 100;
     int instrument = 1;  // the note player's current instrument (read it through Instrument())
 

@@ -65,7 +65,11 @@ class RowWait {
 }  // namespace
 
 void mPlayer::playTone(PlayHost &host) {
-    const Timeline timeline = buildTimeline(toneData, velocity, instrument);
+    // Each row's events are worked out just before they are due, while the ones before it sound:
+    // however long the song, its first note does not wait for the rest to be worked out.
+    TimelineBuilder builder(velocity, instrument, velocity);
+    Timeline part;  // the row being played, with the song's opening event before the first
+    if (toneData.size() > 1) builder.start(part);
     NoteSink &sink = host.notes();
     host.resetCancel();
 
@@ -76,12 +80,14 @@ void mPlayer::playTone(PlayHost &host) {
         try {
             const long long start = host.nowMicros();
             RowWait wait(host);
-            std::size_t next = 0;
-            for (const TimelineRow &row : timeline.rows) {
+            // The size is read again for each row: the rows are read as playback reaches them.
+            for (std::size_t i = 1; i < toneData.size(); ++i) {
+                builder.row(part, toneData, i);
+                const TimelineRow &row = part.rows.back();
                 rowReached = row.row;
                 bool cut = false;
-                for (; next < row.endEvent; ++next) {
-                    const TimelineEvent &event = timeline.events[next];
+                for (std::size_t next = 0; next < row.endEvent; ++next) {
+                    const TimelineEvent &event = part.events[next];
                     cut = !wait.until(start + event.time);
                     if (cut) break;
                     sendEvent(sink, event);
@@ -95,6 +101,8 @@ void mPlayer::playTone(PlayHost &host) {
                     cancelledAt = row.row;
                     break;
                 }
+                part.events.clear();
+                part.rows.clear();
             }
         } catch (...) {
             // Give the window back at the row reached before the error goes on to the caller.

@@ -97,7 +97,7 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
         char32_t c;
         int src;
     };
-    std::vector<Ch> cur, next;
+    std::vector<Ch> cur;
     cur.reserve(score.size());
     for (size_t i = 0; i < score.size(); ++i) cur.push_back({score[i], static_cast<int>(i)});
 
@@ -132,29 +132,51 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
         }
         return out;
     }();
-    for (int round = 0; round < 11; ++round) {
+    // A score with none of the pairs and no separator at its end is clean already: one look at
+    // each character tells, and every round would leave it as it is.
+    const auto ruled = [&](char32_t a, char32_t b) {
+        for (const Rule &r : rules)
+            if (r.a == a && r.b == b) return true;
+        return false;
+    };
+    const auto candidate = [&](char32_t c) {
+        for (const Rule &r : rules)
+            if (r.a == c) return true;
+        return false;
+    };
+    bool clean = cur.empty() || (cur.back().c != kBar && cur.back().c != U',' && cur.back().c != U'*');
+    for (size_t i = 0; clean && i + 1 < cur.size(); ++i)
+        if (candidate(cur[i].c) && ruled(cur[i].c, cur[i + 1].c)) clean = false;
+
+    for (int round = 0; round < 11 && !clean; ++round) {
         const size_t before = cur.size();
         bool changed = false;
         for (const Rule &r : rules) {
-            next.clear();
+            // Each pass rewrites the text in place from its first pair on (what is written never
+            // runs ahead of what is read); a pass that finds no pair leaves it untouched.
             const size_t n = cur.size();
-            for (size_t i = 0; i < n;) {
+            size_t i = 0;
+            while (i + 1 < n && !(cur[i].c == r.a && cur[i + 1].c == r.b)) ++i;
+            if (i + 1 >= n) continue;
+            changed = true;
+            size_t w = i;
+            while (i < n) {
                 if (i + 1 < n && cur[i].c == r.a && cur[i + 1].c == r.b) {
-                    changed = true;
+                    const Ch first = cur[i], second = cur[i + 1];
                     if (r.keep == First) {
-                        next.push_back(cur[i]);
+                        cur[w++] = first;
                     } else if (r.keep == Second) {
-                        next.push_back(cur[i + 1]);
+                        cur[w++] = second;
                     } else {
-                        next.push_back(cur[i + 1]);
-                        next.push_back(cur[i]);
+                        cur[w++] = second;
+                        cur[w++] = first;
                     }
                     i += 2;
                 } else {
-                    next.push_back(cur[i++]);
+                    cur[w++] = cur[i++];
                 }
             }
-            cur.swap(next);
+            cur.resize(w);
         }
         for (char32_t tail : {kBar, U',', U'*'})
             if (!cur.empty() && cur.back().c == tail) cur.pop_back();
@@ -213,40 +235,53 @@ bool ScoreEngine::volTempoCheck(std::u32string_view notes) {
         x = piece.substr(a + 1, b - a - 1);
         return true;
     };
+    // The fields of a text split at sep, one after another, without a list of them.
+    const auto eachField = [](std::u32string_view s, char32_t sep, auto &&f) {
+        for (size_t from = 0;;) {
+            const size_t at = s.find(sep, from);
+            if (f(s.substr(from, at == std::u32string_view::npos ? at : at - from))) return true;
+            if (at == std::u32string_view::npos) return false;
+            from = at + 1;
+        }
+    };
     for (std::size_t kindIndex : tags::kCheckOrder) {
         const tags::TagKind &k = tags::kKinds[kindIndex];
+        // Only a piece holding the letter can hold a tag of the kind.
+        if (notes.find(k.letter) == std::u32string_view::npos) continue;
         const int base = baseValue(k.range.base);
-        for (std::u32string_view token : text::split(notes, U',')) {
-            // A token holds one tag of a kind, or (in a chord) each member may hold its own.
-            std::vector<std::u32string_view> pieces{token};
-            if (text::count(token, k.letter) != 2) pieces = text::split(token, U'*');
-            for (std::u32string_view piece : pieces) {
-                std::u32string_view x;
-                if (!tagValue(piece, k.letter, x) || k.range.accepts(text::val(x), base)) continue;
+        const auto check = [&](std::u32string_view piece) {
+            std::u32string_view x;
+            if (!tagValue(piece, k.letter, x) || k.range.accepts(text::val(x), base)) return false;
 
-                ScoreField &f = win_.scoreField();
-                f.setSelLength(0);
-                win_.dehighlighAll();
-                const std::string xs = text::shortQuote(text::toUtf8(x));
-                std::string msg = tr(k.report1);
-                if (k.range.base != tags::Base::None) msg += std::to_string(base);
-                win_.showSheet(msg + xs + tr(k.report2), "", 1);
-                std::u32string tag;
-                tag.push_back(k.letter);
-                tag.append(x);
-                tag.push_back(k.letter);
-                const std::u32string all = f.text();
-                size_t at = all.find(tag);
-                if (at != std::u32string::npos) {
-                    f.setSelStart(static_cast<int>(at) + 1);
-                    f.setSelLength(len(x));
-                }
-                f.setScrollPosition(f.lineNumAtCharPos(f.selStart()));
-                win_.setPlaying(false);
-                win_.enableDisable(true);
-                return true;
+            ScoreField &f = win_.scoreField();
+            f.setSelLength(0);
+            win_.dehighlighAll();
+            const std::string xs = text::shortQuote(text::toUtf8(x));
+            std::string msg = tr(k.report1);
+            if (k.range.base != tags::Base::None) msg += std::to_string(base);
+            win_.showSheet(msg + xs + tr(k.report2), "", 1);
+            std::u32string tag;
+            tag.push_back(k.letter);
+            tag.append(x);
+            tag.push_back(k.letter);
+            const std::u32string all = f.text();
+            size_t at = all.find(tag);
+            if (at != std::u32string::npos) {
+                f.setSelStart(static_cast<int>(at) + 1);
+                f.setSelLength(len(x));
             }
-        }
+            f.setScrollPosition(f.lineNumAtCharPos(f.selStart()));
+            win_.setPlaying(false);
+            win_.enableDisable(true);
+            return true;
+        };
+        const bool refused = eachField(notes, U',', [&](std::u32string_view token) {
+            // A token holds one tag of a kind, or (in a chord) each member may hold its own.
+            if (token.find(k.letter) == std::u32string_view::npos) return false;
+            if (text::count(token, k.letter) == 2) return check(token);
+            return eachField(token, U'*', check);
+        });
+        if (refused) return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/mplayer.h"
@@ -23,7 +24,8 @@ struct TimelineEvent {
     int member = 0;    // which chord member of its row the event belongs to (bookkeeping only)
 
     bool operator==(const TimelineEvent &o) const {
-        return time == o.time && kind == o.kind && voice == o.voice && value == o.value && velocity == o.velocity;
+        return time == o.time && kind == o.kind && voice == o.voice && value == o.value &&
+               velocity == o.velocity;
     }
 };
 
@@ -50,9 +52,40 @@ struct Timeline {
 // Volume tags are relative to the start velocity and held to 10…127; instrument and volume
 // changes stay in force from row to row. Notes outside 1…127 are left out: no player can sound them.
 Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument);
+Timeline buildTimeline(const ToneTable &toneData, int startVelocity, int startInstrument);
 // The same, with another velocity in force at the start than the one tags are relative to
 // (the debugger plays one row at a time and carries the velocity from row to row).
 Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startInstrument, int currentVelocity);
+
+// Works a timeline out row by row, so that playback can start before a long song is all worked
+// out: the rows added to a timeline are those buildTimeline gives, with the same events.
+class TimelineBuilder {
+  public:
+    TimelineBuilder(int startVelocity, int startInstrument, int currentVelocity)
+        : startVelocity_(startVelocity), velocity_(currentVelocity), instrument_(startInstrument) {}
+
+    // The song's first event, the instrument in force, due before the first row.
+    void start(Timeline &into);
+    // Adds the row with the given number, as text or as row i of a table.
+    void row(Timeline &into, int number, const ToneRow &data);
+    void row(Timeline &into, const ToneTable &table, std::size_t i);
+
+    int velocity() const { return velocity_; }
+    int instrument() const { return instrument_; }
+
+  private:
+    void add(Timeline &into, TimelineEvent e);
+    void noteOn(Timeline &into, Voice voice, int note, long long at);
+    void setInstrument(Timeline &into, Voice voice, int instrument, long long at);
+    void endRow(Timeline &into, TimelineRow &row, long long firstDuration, long long cursor);
+
+    long long now_ = 0;
+    int member_ = 0;
+    int startVelocity_;
+    int velocity_;
+    int instrument_;
+    std::vector<std::pair<int, int>> songNotes_;  // the row's notes on the song voice, with their member
+};
 
 // Where the notes go. Notes and instruments arrive as the song asks for them.
 struct NoteSink {

@@ -116,7 +116,10 @@ QtScoreField::QtScoreField(sonaro::EditField *field) : f_(field), colours_(new S
     // minutes over a pasted megabyte.
     field->setLongText(true);
     changes_ = QObject::connect(field->document(), &QTextDocument::contentsChange, field,
-                                [this](int, int, int) { wide_.reset(); });
+                                [this](int, int, int) {
+                                    wide_.reset();
+                                    text_.reset();
+                                });
 }
 
 QtScoreField::~QtScoreField() {
@@ -155,9 +158,12 @@ int QtScoreField::toChars(int units) const {
 }
 
 std::u32string QtScoreField::text() const {
-    const QString t = plain(f_);
-    noteWide(t);
-    return t.toStdU32String();
+    if (!text_) {
+        const QString t = plain(f_);
+        noteWide(t);
+        text_ = t.toStdU32String();
+    }
+    return *text_;
 }
 
 void QtScoreField::setText(const std::u32string &t) {

@@ -71,5 +71,8 @@ class QtScoreField : public ScoreField {
     sonaro::EditField *f_;
     ScoreColours *colours_;             // owned by the field
     mutable std::optional<bool> wide_;  // known until the text changes
+    // The text as the engine reads it, known until the text changes: Play reads it several times,
+    // and each reading of a long score takes the whole document apart.
+    mutable std::optional<std::u32string> text_;
     QMetaObject::Connection changes_;
 };
