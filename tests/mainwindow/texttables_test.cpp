@@ -20,10 +20,11 @@ QHash<QString, QString> shippedTable(const char *language) {
     return sonaro::texts::parseTable(f.readAll());
 }
 
-QStringList sorted(QSet<QString> keys) {
+// The keys in order, as one line that a failure shows readably.
+std::string sorted(const QSet<QString> &keys) {
     QStringList l(keys.begin(), keys.end());
     l.sort();
-    return l;
+    return l.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(TextTables, EveryKeyOfTheProgramHasItsItalianTextAndEveryTableKeyIsTheProgramsOwn) {
@@ -39,10 +40,10 @@ TEST(TextTables, EveryKeyOfTheProgramHasItsItalianTextAndEveryTableKeyIsTheProgr
     QSet<QString> englishKeys;
     for (auto it = english.begin(); it != english.end(); ++it) englishKeys.insert(it.key());
 
-    EXPECT_EQ(sorted(used - italianKeys), QStringList()) << "used keys without an Italian text";
-    EXPECT_EQ(sorted(italianKeys - used), QStringList()) << "Italian texts of keys the program does not use";
-    EXPECT_EQ(sorted(englishKeys - used), QStringList()) << "English texts of keys the program does not use";
-    EXPECT_EQ(sorted(emptyItalian), QStringList()) << "empty Italian texts";
+    EXPECT_EQ(sorted(used - italianKeys), "") << "used keys without an Italian text";
+    EXPECT_EQ(sorted(italianKeys - used), "") << "Italian texts of keys the program does not use";
+    EXPECT_EQ(sorted(englishKeys - used), "") << "English texts of keys the program does not use";
+    EXPECT_EQ(sorted(emptyItalian), "") << "empty Italian texts";
 }
 
 // What the program splits, counts, fills in or replaces in a text holds in Italian as in English.
@@ -73,7 +74,8 @@ TEST(TextTables, ItalianTextsKeepWhatTheProgramFillsInSplitsAndReplaces) {
         sonaro::texts::setLanguage(QString::fromLatin1(language));
         for (const auto &s : splits)
             EXPECT_EQ(s.fn().split(s.separator).size(), s.parts) << language << ": " << s.what;
-        for (const auto &k : kept) EXPECT_TRUE(k.fn().contains(k.kept)) << language << ": " << k.fn().toStdString();
+        for (const auto &k : kept)
+            EXPECT_TRUE(k.fn().contains(k.kept)) << language << ": " << k.fn().toStdString();
         // Texts that have a name filled in, and texts that are joined to others at their blanks.
         EXPECT_TRUE(mainWin::kInto().startsWith(' ') && mainWin::kInto().endsWith(' ')) << language;
         EXPECT_TRUE(mainWin::kSeeTut().startsWith(' ')) << language;
@@ -82,7 +84,8 @@ TEST(TextTables, ItalianTextsKeepWhatTheProgramFillsInSplitsAndReplaces) {
         EXPECT_TRUE(mainWin::kVolTemp2().startsWith(' ')) << language;
         EXPECT_TRUE(mainWin::kValTempo2().startsWith(' ')) << language;
         EXPECT_TRUE(mainWin::kValInstr2().startsWith(' ')) << language;
-        EXPECT_TRUE(songtext::readFile(QStringLiteral("/nonexistent/Song.qo4c")).refusal.contains("Song.qo4c"))
+        EXPECT_TRUE(
+            songtext::readFile(QStringLiteral("/nonexistent/Song.qo4c")).refusal.contains("Song.qo4c"))
             << language;
     }
     sonaro::texts::setLanguage(QString());
