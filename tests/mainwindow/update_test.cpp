@@ -295,9 +295,14 @@ TEST_F(UpdateCheck, ATimeoutSaysItCouldNotBeContacted) {
 
 TEST_F(UpdateCheck, CancelDuringTheRequestStaysSilent) {
     server.hang = true;
-    QTimer::singleShot(300, [] {
+    // Cancel once the server holds the request, however long the request takes to get there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (server.paths.isEmpty()) return;
+        poll.stop();
         if (updateWin *w = updateWin::existing()) w->PushButton1()->click();
     });
+    poll.start(10);
     EXPECT_TRUE(check());
     EXPECT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(dialogs->messages.empty());
