@@ -27,7 +27,7 @@ constexpr qint64 kExposeWaitMs = 1000;
 }  // namespace
 
 QString LoaderWin::kLoadingSong() {
-    return tidbits::text("LoaderWin.kLoadingSong", QStringLiteral("Loading song..."));
+    return tidbits::text<"LoaderWin.kLoadingSong">(QStringLiteral("Loading song..."));
 }
 
 LoaderWin *LoaderWin::instance(QWidget *owner) {

@@ -6,10 +6,6 @@
 
 namespace tidbits {
 
-QString text(const char *key, const QString &englishDefault) {
-    return sonaro::texts::lookup(QString::fromLatin1(key), englishDefault);
-}
-
 void setWindowModified(QWidget *window, bool modified) {
     if (!window) return;
     QWidget *w = window->window();
@@ -24,7 +20,7 @@ bool italianInUse() {
 
 #define SONARO_TEXT(name, english)                              \
     QString name() {                                            \
-        return text("tidbits." #name, QStringLiteral(english)); \
+        return text<"tidbits." #name>(QStringLiteral(english)); \
     }
 
 SONARO_TEXT(kFile, "File")
@@ -110,14 +106,15 @@ QString instrListEnglish() {
     return QStringLiteral(
         "Grand Piano,Bright Piano,Electric Piano,Honky-tonk Piano,Rhodes Piano,Chorused Piano,Harpsichord,"
         "Celesta,Glockenspiel,Vibraphone,Marimba,Xylophone,Tubular Bells,Dulcimeter,Percussive Organ,"
-        "Rock Organ,Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz Guitar,Electric Bass "
+        "Rock Organ,Church Organ,Harmonium,Accordion,Harmonica,Nylon Guitar,Steel Guitar,Jazz "
+        "Guitar,Electric Bass "
         "Fingered,Electric Bass Picked,Violin,Viola,Cello,Contrabass,Tremolo Strings,Pizzicato Strings,Harp,"
         "Timpani,Strings (1),Strings (2),Strings (3),Aah Chorus,Ooh Chorus,Orchestra Hit,Trumpet,Trombone,"
         "Tuba,French Horn,Brass Section,Soprano Sax,Alto Sax,Tenor Sax,Baritone Sax,Oboe,English Horn,"
         "Bassoon,Clarinet,Flute,Bambu Flute,Sitar");
 }
 QString instrList() {
-    return text("tidbits.instrList", instrListEnglish());
+    return text<"tidbits.instrList">(instrListEnglish());
 }
 
 #undef SONARO_TEXT

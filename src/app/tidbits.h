@@ -5,6 +5,7 @@
 
 #include "platform/layoutrecord.h"
 #include "platform/picture.h"
+#include "platform/texts.h"
 
 class QWidget;
 
@@ -30,9 +31,12 @@ void playOther(int note, int instrument, int velocity, long long duration);
 // title); a title without the placeholder gets it at its end so that the mark can show.
 void setWindowModified(QWidget *window, bool modified);
 
-// Looks a text up by its key ("tidbits.kFile", "mainWin.kInsBar") with its English default;
-// afresh at every call.
-QString text(const char *key, const QString &englishDefault);
+// Looks a text up by its key (text<"tidbits.kFile">, text<"mainWin.kInsBar">) with its English
+// default; afresh at every call. The key joins the list of the program's texts.
+template <sonaro::texts::Key K>
+QString text(const QString &englishDefault) {
+    return sonaro::texts::text<K>(englishDefault);
+}
 
 // Whether the Italian texts are in use: the File menu's title is "Archivio" (read at start-up into gItalian).
 bool italianInUse();

@@ -118,9 +118,9 @@ void sortByShownName(std::vector<std::pair<QFileInfo, QFileInfo>> &rows) {
 // ---- texts ----
 
 QString FavoritesWin::kRemFld() {
-    return tidbits::text("FavoritesWin.kRemFld",
-                         QStringLiteral("Removing a folder, all its content will be removed.\r"
-                                        "To remove from a folder some items only, double-click it."));
+    return tidbits::text<"FavoritesWin.kRemFld">(
+        QStringLiteral("Removing a folder, all its content will be removed.\r"
+                       "To remove from a folder some items only, double-click it."));
 }
 QString FavoritesWin::kFolderName() {
     return tidbits::text("FavoritesWin.kFolderName", QStringLiteral("Folder"));
@@ -129,70 +129,63 @@ QString FavoritesWin::kContents() {
     return tidbits::text("FavoritesWin.kContents", QStringLiteral("Songs and Folders"));
 }
 QString FavoritesWin::kRemove() {
-    return tidbits::text("FavoritesWin.kRemove", QStringLiteral("Remove"));
+    return tidbits::text<"FavoritesWin.kRemove">(QStringLiteral("Remove"));
 }
 QString FavoritesWin::kOpenArk() {
-    return tidbits::text("FavoritesWin.kOpenArk", QStringLiteral("Open Archive"));
+    return tidbits::text<"FavoritesWin.kOpenArk">(QStringLiteral("Open Archive"));
 }
 QString FavoritesWin::kOpenArkTag() {
-    return tidbits::text(
-        "FavoritesWin.kOpenArkTag",
+    return tidbits::text<"FavoritesWin.kOpenArkTag">(
         QStringLiteral("Opening the \u2018Archive\u2019 folder, you can manually add and remove "
                        "folders, and modify their name as well as their content."));
 }
 QString FavoritesWin::kRemWarn() {
-    return tidbits::text(
-        "FavoritesWin.kRemWarn",
+    return tidbits::text<"FavoritesWin.kRemWarn">(
         QStringLiteral("Are you sure you want to remove from the Archive folder the selected items?"));
 }
 QString FavoritesWin::kRemWarnOne() {
-    return tidbits::text(
-        "FavoritesWin.kRemWarnOne",
+    return tidbits::text<"FavoritesWin.kRemWarnOne">(
         QStringLiteral("Are you sure you want to remove from the Archive folder the selected item?"));
 }
 QString FavoritesWin::kOnceAll() {
-    return tidbits::text("FavoritesWin.kOnceAll",
-                         QStringLiteral("Once removed, such items will not be recoverable anymore."));
+    return tidbits::text<"FavoritesWin.kOnceAll">(
+        QStringLiteral("Once removed, such items will not be recoverable anymore."));
 }
 QString FavoritesWin::kOnceOne() {
-    return tidbits::text("FavoritesWin.kOnceOne",
-                         QStringLiteral("Once removed, such item will not be recoverable anymore."));
+    return tidbits::text<"FavoritesWin.kOnceOne">(
+        QStringLiteral("Once removed, such item will not be recoverable anymore."));
 }
 QString FavoritesWin::kAdvisable() {
-    return tidbits::text(
-        "FavoritesWin.kAdvisable",
-        QStringLiteral(
-            "It is advisable to keep musical files in several folders: each folder may contain its own "
-            "set of sub-folders, and each sub-folder may contain other folders, and these folders too "
-            "may contain other folders: but after this level, no more folders will be shown.\r"
-            "Empty folders wont be taken into account."));
+    return tidbits::text<"FavoritesWin.kAdvisable">(QStringLiteral(
+        "It is advisable to keep musical files in several folders: each folder may contain its own "
+        "set of sub-folders, and each sub-folder may contain other folders, and these folders too "
+        "may contain other folders: but after this level, no more folders will be shown.\r"
+        "Empty folders wont be taken into account."));
 }
 QString FavoritesWin::kOpenExpl() {
-    return tidbits::text(
-        "FavoritesWin.kOpenExpl",
-        QStringLiteral(
-            "Clicking the \u2018Test Folders\u2019 button, several Test files and folders will be created "
-            "in order to show how files and folders may be organized. You will be able to see these "
-            "newly created files and folders listed in the Archive Menu and in the box of the Manager "
-            "window.\rSuch files and folders may then be safely removed."));
+    return tidbits::text<"FavoritesWin.kOpenExpl">(QStringLiteral(
+        "Clicking the \u2018Test Folders\u2019 button, several Test files and folders will be created "
+        "in order to show how files and folders may be organized. You will be able to see these "
+        "newly created files and folders listed in the Archive Menu and in the box of the Manager "
+        "window.\rSuch files and folders may then be safely removed."));
 }
 QString FavoritesWin::kTestFld() {
-    return tidbits::text("FavoritesWin.kTestFld", QStringLiteral("Test Folders"));
+    return tidbits::text<"FavoritesWin.kTestFld">(QStringLiteral("Test Folders"));
 }
 QString FavoritesWin::kSelSingle() {
-    return tidbits::text("FavoritesWin.kSelSingle",
-                         QStringLiteral("Please reduce your selection to a single folder."));
+    return tidbits::text<"FavoritesWin.kSelSingle">(
+        QStringLiteral("Please reduce your selection to a single folder."));
 }
 QString FavoritesWin::kAlias() {
-    return tidbits::text("FavoritesWin.kAlias",
-                         QStringLiteral("This is an alias: it cannot be opened, but it can be removed."));
+    return tidbits::text<"FavoritesWin.kAlias">(
+        QStringLiteral("This is an alias: it cannot be opened, but it can be removed."));
 }
 QString FavoritesWin::kReduceFld() {
-    return tidbits::text("FavoritesWin.kReduceFld",
-                         QStringLiteral("Please reduce your selection to a single folder."));
+    return tidbits::text<"FavoritesWin.kReduceFld">(
+        QStringLiteral("Please reduce your selection to a single folder."));
 }
 QString FavoritesWin::kNoArk() {
-    return tidbits::text("FavoritesWin.kNoArk", QStringLiteral("I cannot find the 'Archive' folder."));
+    return tidbits::text<"FavoritesWin.kNoArk">(QStringLiteral("I cannot find the 'Archive' folder."));
 }
 QString FavoritesWin::kArkNotOpened() {
     return tidbits::text("FavoritesWin.kArkNotOpened", QStringLiteral("The Archive folder could not be opened."));
@@ -201,17 +194,15 @@ QString FavoritesWin::kNoFileManager() {
     return tidbits::text("FavoritesWin.kNoFileManager", QStringLiteral("No file manager is set up to open it:"));
 }
 QString FavoritesWin::kkClose() {
-    return tidbits::text("FavoritesWin.kkClose", QStringLiteral("Close"));
+    return tidbits::text<"FavoritesWin.kkClose">(QStringLiteral("Close"));
 }
 QString FavoritesWin::kNotFolder() {
-    return tidbits::text(
-        "FavoritesWin.kNotFolder",
+    return tidbits::text<"FavoritesWin.kNotFolder">(
         QStringLiteral("The test folders cannot be made: \u201C%1\u201D in the Archive folder is "
                        "not a folder."));
 }
 QString FavoritesWin::kNotMade() {
-    return tidbits::text(
-        "FavoritesWin.kNotMade",
+    return tidbits::text<"FavoritesWin.kNotMade">(
         QStringLiteral("The test folders cannot be made: \u201C%1\u201D in the Archive folder "
                        "could not be written."));
 }

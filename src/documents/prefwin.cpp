@@ -150,89 +150,84 @@ QString withoutPoints(QString t) {
 // ---- texts ----
 
 QString prefWin::kHideLit() {
-    return tidbits::text("prefWin.kHideLit", QStringLiteral("Hide Literals"));
+    return tidbits::text<"prefWin.kHideLit">(QStringLiteral("Hide Literals"));
 }
 QString prefWin::kShowLit() {
-    return tidbits::text("prefWin.kShowLit", QStringLiteral("Show Literals"));
+    return tidbits::text<"prefWin.kShowLit">(QStringLiteral("Show Literals"));
 }
 QString prefWin::kCentral() {
-    return tidbits::text("prefWin.kCentral", QStringLiteral("Central A (440 Hz) colored"));
+    return tidbits::text<"prefWin.kCentral">(QStringLiteral("Central A (440 Hz) colored"));
 }
 QString prefWin::kTheClr() {
-    return tidbits::text(
-        "prefWin.kTheClr",
-        QStringLiteral(
-            "The color you select (clicking the colored box) will be applied only in the main window."));
+    return tidbits::text<"prefWin.kTheClr">(QStringLiteral(
+        "The color you select (clicking the colored box) will be applied only in the main window."));
 }
 QString prefWin::kNewAs() {
-    return tidbits::text("prefWin.kNewAs", QStringLiteral("New Document as"));
+    return tidbits::text<"prefWin.kNewAs">(QStringLiteral("New Document as"));
 }
 QString prefWin::kUncheckDeb() {
-    return tidbits::text("prefWin.kUncheckDeb", fixed("Uncheck ‘Debug’ box when opening files"));
+    return tidbits::text<"prefWin.kUncheckDeb">(fixed("Uncheck ‘Debug’ box when opening files"));
 }
 QString prefWin::kShowHd() {
-    return tidbits::text("prefWin.kShowHd", QStringLiteral("Show Headers"));
+    return tidbits::text<"prefWin.kShowHd">(QStringLiteral("Show Headers"));
 }
 QString prefWin::kUsually() {
-    return tidbits::text("prefWin.kUsually",
-                         fixed("Usually unnecessary. See the ‘About Headers’ Menu for explanations."));
+    return tidbits::text<"prefWin.kUsually">(
+        fixed("Usually unnecessary. See the ‘About Headers’ Menu for explanations."));
 }
 QString prefWin::kAlways() {
-    return tidbits::text("prefWin.kAlways",
-                         QStringLiteral("Always prompt to save new documents in Sonaro Archive"));
+    return tidbits::text<"prefWin.kAlways">(
+        QStringLiteral("Always prompt to save new documents in Sonaro Archive"));
 }
 QString prefWin::kOnlyDoc() {
-    return tidbits::text(
-        "prefWin.kOnlyDoc",
+    return tidbits::text<"prefWin.kOnlyDoc">(
         QStringLiteral("Only documents saved in the Archive will be available in the Archive Menu."));
 }
 QString prefWin::kRevDefClr() {
-    return tidbits::text("prefWin.kRevDefClr",
-                         QStringLiteral("Revert to default color right-clicking the colored "
-                                        "rectangle (or clicking it while holding down the Ctrl "
-                                        "key)."));
+    return tidbits::text<"prefWin.kRevDefClr">(
+        QStringLiteral("Revert to default color right-clicking the colored "
+                       "rectangle (or clicking it while holding down the Ctrl "
+                       "key)."));
 }
 // The colour well's name for a screen reader.
 QString prefWin::kCentralColor() {
     return tidbits::text("prefWin.kCentralColor", QStringLiteral("Color of the Central A"));
 }
 QString prefWin::kMP3Str() {
-    return tidbits::text("prefWin.kMP3Str", QStringLiteral("Create MP3/AIFF files with"));
+    return tidbits::text<"prefWin.kMP3Str">(QStringLiteral("Create MP3/AIFF files with"));
 }
 QString prefWin::kOther() {
-    return tidbits::text("prefWin.kOther", QStringLiteral("Other..."));
+    return tidbits::text<"prefWin.kOther">(QStringLiteral("Other..."));
 }
 QString prefWin::kHelper() {
-    return tidbits::text("prefWin.kHelper",
-                         QStringLiteral("the helper application to create MP3/AIFF files."));
+    return tidbits::text<"prefWin.kHelper">(
+        QStringLiteral("the helper application to create MP3/AIFF files."));
 }
 QString prefWin::kSelect() {
-    return tidbits::text("prefWin.kSelect", fixed("Please locate ‘"));
+    return tidbits::text<"prefWin.kSelect">(fixed("Please locate ‘"));
 }
 QString prefWin::kChangeOther() {
-    return tidbits::text("prefWin.kChangeOther",
-                         fixed("To change it, select ‘Other’ while holding down Option/Alt key."));
+    return tidbits::text<"prefWin.kChangeOther">(
+        fixed("To change it, select ‘Other’ while holding down Option/Alt key."));
 }
 QString prefWin::kTheHelper() {
-    return tidbits::text("prefWin.kTheHelper", fixed("The selected application is ‘"));
+    return tidbits::text<"prefWin.kTheHelper">(fixed("The selected application is ‘"));
 }
 QString prefWin::kiPhone() {
-    return tidbits::text(
-        "prefWin.kiPhone",
+    return tidbits::text<"prefWin.kiPhone">(
         QStringLiteral("To create ringtones for iPhone, see the relevant topic in Sonaro Help."));
 }
 QString prefWin::kInsert() {
-    return tidbits::text("prefWin.kInsert",
-                         QStringLiteral("After playing a song, leave insertion-point (I-beam) where it was"));
+    return tidbits::text<"prefWin.kInsert">(
+        QStringLiteral("After playing a song, leave insertion-point (I-beam) where it was"));
 }
 QString prefWin::kInsertExpl() {
-    return tidbits::text(
-        "prefWin.kInsertExpl",
+    return tidbits::text<"prefWin.kInsertExpl">(
         QStringLiteral("Keeping this box unchecked, the insertion-point will move to the end of the song."));
 }
 QString prefWin::kHighlight() {
-    return tidbits::text("prefWin.kHighlight",
-                         fixed("During playback, pressing ‘esc’ key, highlight last note played"));
+    return tidbits::text<"prefWin.kHighlight">(
+        fixed("During playback, pressing ‘esc’ key, highlight last note played"));
 }
 
 // ---- the window ----

@@ -229,7 +229,7 @@ bool Recording::_fileiTunes_Action() {
         const int why = errno;
         sonaro::MessageSpec m;
         m.message =
-            tidbits::text("Recording.kNotMarked", QStringLiteral("The file could not be matched to iTunes."));
+            tidbits::text<"Recording.kNotMarked">(QStringLiteral("The file could not be matched to iTunes."));
         m.explanation = QDir::toNativeSeparators(picked) + QLatin1Char(' ') + QChar(13) +
                         QString::fromLocal8Bit(std::strerror(why));
         m.icon = 1;

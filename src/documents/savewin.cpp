@@ -54,13 +54,13 @@ ControlSpec pushButton(const char *name, int left, int tabIndex, bool isDefault,
 }  // namespace
 
 QString saveWin::kOutput() {
-    return tidbits::text("saveWin.kOutput", QStringLiteral("Output format: "));
+    return tidbits::text<"saveWin.kOutput">(QStringLiteral("Output format: "));
 }
 QString saveWin::kTxtFile() {
-    return tidbits::text("saveWin.kTxtFile", QStringLiteral("text file"));
+    return tidbits::text<"saveWin.kTxtFile">(QStringLiteral("text file"));
 }
 QString saveWin::kForUse() {
-    return tidbits::text("saveWin.kForUse", QStringLiteral("for a possible use as ringtone for cellphones"));
+    return tidbits::text<"saveWin.kForUse">(QStringLiteral("for a possible use as ringtone for cellphones"));
 }
 
 saveWin *saveWin::current() {

@@ -227,7 +227,7 @@ bool SongDocument::fileNew() {
 
 bool SongDocument::fileOpen() {
     const QString folder = document.isEmpty() ? QString() : QFileInfo(document).absolutePath();
-    const QString filter = tidbits::text("SongDocument.kSongFiles", QStringLiteral("Sonaro songs")) +
+    const QString filter = tidbits::text<"SongDocument.kSongFiles">(QStringLiteral("Sonaro songs")) +
                            QStringLiteral(" (*.qo4c *.txt)");
     const QString path = sonaro::dialogs().openFile(&w_, mainWin::kSelFile(), folder, filter);
     if (path.isEmpty()) return true;

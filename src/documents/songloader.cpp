@@ -31,8 +31,9 @@ std::optional<int> headerNumber(const QStringList &fields, int i) {
     return leadingNumber(f.mid(eq + 1));
 }
 
-QString fileText(const char *key, const QString &english, const QString &path) {
-    return tidbits::text(key, english).arg(QFileInfo(path).fileName());
+template <sonaro::texts::Key K>
+QString fileText(const QString &english, const QString &path) {
+    return tidbits::text<K>(english).arg(QFileInfo(path).fileName());
 }
 
 }  // namespace
@@ -137,29 +138,28 @@ FileText readFile(const QString &path) {
     FileText r;
     const QFileInfo info(path);
     if (info.isDir()) {
-        r.refusal = fileText("SongDocument.kIsFolder",
-                             QStringLiteral("“%1” is a folder, not a song document."), path);
+        r.refusal = fileText<"SongDocument.kIsFolder">(
+            QStringLiteral("“%1” is a folder, not a song document."), path);
         return r;
     }
     if (!info.exists()) {
-        r.refusal = fileText("SongDocument.kNoFile", QStringLiteral("“%1” could not be found."), path);
+        r.refusal = fileText<"SongDocument.kNoFile">(QStringLiteral("“%1” could not be found."), path);
         return r;
     }
     // A device or a pipe could be read for ever or never end.
     if (!info.isFile()) {
-        r.refusal = fileText("SongDocument.kNotFile", QStringLiteral("“%1” is not a song document."), path);
+        r.refusal = fileText<"SongDocument.kNotFile">(QStringLiteral("“%1” is not a song document."), path);
         return r;
     }
-    const QString tooLarge =
-        fileText("SongDocument.kTooLarge",
-                 QStringLiteral("“%1” is not a song document: it is larger than any song could be."), path);
+    const QString tooLarge = fileText<"SongDocument.kTooLarge">(
+        QStringLiteral("“%1” is not a song document: it is larger than any song could be."), path);
     if (info.size() > kMaxSongBytes) {
         r.refusal = tooLarge;
         return r;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        r.refusal = fileText("SongDocument.kUnreadable", QStringLiteral("“%1” could not be read: "), path) +
+        r.refusal = fileText<"SongDocument.kUnreadable">(QStringLiteral("“%1” could not be read: "), path) +
                     f.errorString();
         return r;
     }
@@ -172,9 +172,8 @@ FileText readFile(const QString &path) {
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        r.refusal =
-            fileText("SongDocument.kNotUtf8",
-                     QStringLiteral("“%1” is not a song document: it does not hold UTF-8 text."), path);
+        r.refusal = fileText<"SongDocument.kNotUtf8">(
+            QStringLiteral("“%1” is not a song document: it does not hold UTF-8 text."), path);
         return r;
     }
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);

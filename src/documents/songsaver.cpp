@@ -21,19 +21,18 @@ const QString kRingPrefix = QStringLiteral("cell_");
 }  // namespace
 
 QString SongSaver::kNotSaved() {
-    return tidbits::text(
-        "SongSaver.kNotSaved",
+    return tidbits::text<"SongSaver.kNotSaved">(
         QStringLiteral("The song could not be saved. The file on disk has not been changed."));
 }
 
 QString SongSaver::kReplace() {
-    return tidbits::text("SongSaver.kReplace",
-                         QStringLiteral("A file named “%1” already exists in this folder. Do you want to "
-                                        "replace it with this song?"));
+    return tidbits::text<"SongSaver.kReplace">(
+        QStringLiteral("A file named “%1” already exists in this folder. Do you want to "
+                       "replace it with this song?"));
 }
 
 QString SongSaver::kReplaceBtn() {
-    return tidbits::text("SongSaver.kReplaceBtn", QStringLiteral("Replace"));
+    return tidbits::text<"SongSaver.kReplaceBtn">(QStringLiteral("Replace"));
 }
 
 // ---- names ----
@@ -102,7 +101,7 @@ bool SongSaver::writeSong(const QString &path, const QByteArray &bytes, QString 
     if (QFileInfo(path).isDir()) {
         if (why)
             *why =
-                tidbits::text("SongSaver.kIsFolder", QStringLiteral("A folder of that name is in the way."));
+                tidbits::text<"SongSaver.kIsFolder">(QStringLiteral("A folder of that name is in the way."));
         return false;
     }
     // Unbuffered, so that a short write (a full disk) shows here: a buffered one is lost at commit.

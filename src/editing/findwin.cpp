@@ -57,7 +57,7 @@ void FindField::keyPressEvent(QKeyEvent *e) {
 
 #define FIND_TEXT(name, english)                                         \
     QString FindWin::name() {                                            \
-        return tidbits::text("FindWin." #name, QStringLiteral(english)); \
+        return tidbits::text<"FindWin." #name>(QStringLiteral(english)); \
     }
 FIND_TEXT(kFfind, "Find: ")
 FIND_TEXT(kReplaceWith, "Replace with: ")

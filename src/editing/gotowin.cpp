@@ -62,25 +62,25 @@ void scrollToLineOf(QTextEdit *field, int pos) {
 }  // namespace
 
 QString gotoWin::kComputed() {
-    return tidbits::text("gotoWin.kComputed", QStringLiteral("(Chords computed as one note)"));
+    return tidbits::text<"gotoWin.kComputed">(QStringLiteral("(Chords computed as one note)"));
 }
 QString gotoWin::kGoToNote() {
-    return tidbits::text("gotoWin.kGoToNote", QStringLiteral("Go to Note #"));
+    return tidbits::text<"gotoWin.kGoToNote">(QStringLiteral("Go to Note #"));
 }
 QString gotoWin::kGoToBar() {
-    return tidbits::text("gotoWin.kGoToBar", QStringLiteral("Go to bar #"));
+    return tidbits::text<"gotoWin.kGoToBar">(QStringLiteral("Go to bar #"));
 }
 QString gotoWin::kTotNotes() {
-    return tidbits::text("gotoWin.kTotNotes", QStringLiteral("Tot notes: "));
+    return tidbits::text<"gotoWin.kTotNotes">(QStringLiteral("Tot notes: "));
 }
 QString gotoWin::kTotBars() {
-    return tidbits::text("gotoWin.kTotBars", QStringLiteral("Tot Bars: "));
+    return tidbits::text<"gotoWin.kTotBars">(QStringLiteral("Tot Bars: "));
 }
 QString gotoWin::kErrorNotes() {
-    return tidbits::text("gotoWin.kErrorNotes", QStringLiteral("Error: total totes being only "));
+    return tidbits::text<"gotoWin.kErrorNotes">(QStringLiteral("Error: total totes being only "));
 }
 QString gotoWin::kErrorBar() {
-    return tidbits::text("gotoWin.kErrorBar", QStringLiteral("Error: total bars being only "));
+    return tidbits::text<"gotoWin.kErrorBar">(QStringLiteral("Error: total bars being only "));
 }
 
 int gotoWin::totalNotes(const QString &score) {

@@ -6,15 +6,15 @@
 
 #define SONARO_TEXT(name, english)                                       \
     QString mainWin::name() {                                            \
-        return tidbits::text("mainWin." #name, QStringLiteral(english)); \
+        return tidbits::text<"mainWin." #name>(QStringLiteral(english)); \
     }
 
 // The texts that the score engine shows as well: one English default for both, the engine's.
-#define SONARO_ENGINE_TEXT(name)                                                                          \
-    QString mainWin::name() {                                                                             \
-        return tidbits::text(scoretexts::name.key.data(),                                                 \
-                             QString::fromUtf8(scoretexts::name.english.data(),                           \
-                                               static_cast<qsizetype>(scoretexts::name.english.size()))); \
+#define SONARO_ENGINE_TEXT(name)                                                                        \
+    static_assert(scoretexts::name.key == std::string_view("mainWin." #name));                          \
+    QString mainWin::name() {                                                                           \
+        return tidbits::text<"mainWin." #name>(QString::fromUtf8(                                       \
+            scoretexts::name.english.data(), static_cast<qsizetype>(scoretexts::name.english.size()))); \
     }
 
 SONARO_TEXT(kBaseNoteP, "Base-Note: ")

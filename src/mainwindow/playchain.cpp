@@ -146,8 +146,7 @@ bool PlayChain::closeWhenIdle() {
 }
 
 void PlayChain::closeIfAsked() {
-    if (closeAfterPlay_ && !busy())
-        QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+    if (closeAfterPlay_ && !busy()) QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
 }
 
 void PlayChain::timer4Action() {
@@ -335,7 +334,9 @@ void PlayChain::stopDebugTimer() {
     w_.timer("TimerDebug")->setMode(0);
 }
 std::string PlayChain::text(std::string_view key, std::string_view english) const {
-    return s8(tidbits::text(std::string(key).c_str(), QString::fromUtf8(english.data(), english.size())));
+    // The engine's keys are the window's own (mainWin::kError1 and the rest), listed there.
+    return s8(sonaro::texts::lookup(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                                    QString::fromUtf8(english.data(), qsizetype(english.size()))));
 }
 
 // ---- the parser's surroundings ----

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <set>
 
 namespace sonaro::texts {
 
@@ -62,6 +63,23 @@ QHash<QString, QString> parseTable(const QByteArray &utf8) {
         t.insert(line.left(tab), unescape(line.mid(tab + 1)));
     }
     return t;
+}
+
+namespace {
+std::set<std::string_view> &keys() {
+    static std::set<std::string_view> k;
+    return k;
+}
+}  // namespace
+
+void enroll(std::string_view key) {
+    keys().insert(key);
+}
+
+QStringList enrolled() {
+    QStringList out;
+    for (std::string_view k : keys()) out << QString::fromLatin1(k.data(), qsizetype(k.size()));
+    return out;
 }
 
 void setLanguage(const QString &lang) {

@@ -7,10 +7,39 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
 
 namespace sonaro::texts {
 
 QString lookup(const QString &key, const QString &englishDefault);
+
+// A key written where its text is used: text<"mainWin.kInsBar">(english) looks it up as lookup()
+// does, and names the key in the list of the program's texts before the program starts, whether or
+// not the text is ever shown, so that the tables can be held against what the program asks for.
+template <std::size_t N>
+struct Key {
+    char chars[N]{};
+    consteval Key(const char (&key)[N]) { std::copy_n(key, N, chars); }
+    std::string_view view() const { return {chars, N - 1}; }
+};
+
+void enroll(std::string_view key);
+// Every key of the program that text<> looks up, sorted, each once.
+QStringList enrolled();
+
+template <Key K>
+struct Enrolled {
+    inline static const bool done = (enroll(K.view()), true);
+};
+
+template <Key K>
+QString text(const QString &englishDefault) {
+    static_cast<void>(Enrolled<K>::done);
+    return lookup(QLatin1StringView(K.view().data(), qsizetype(K.view().size())), englishDefault);
+}
 
 // The language in use: the system's ("it" for an Italian desktop) unless set here; "" goes back
 // to the system's.

@@ -80,11 +80,11 @@ QString AppVersion::dotted() const {
 // ---- texts ----
 
 QString aboutDialog::kvVersion() {
-    return tidbits::text("aboutDialog.kvVersion", QStringLiteral("Version: "));
+    return tidbits::text<"aboutDialog.kvVersion">(QStringLiteral("Version: "));
 }
 
 QString aboutDialog::kTheUrl() {
-    return tidbits::text("aboutDialog.kTheUrl", QStringLiteral("https://www.velbisoftware.com/"));
+    return tidbits::text<"aboutDialog.kTheUrl">(QStringLiteral("https://www.velbisoftware.com/"));
 }
 
 QString aboutDialog::setCopyright(const QString &longVersion) {

@@ -155,14 +155,12 @@ bool startWithPreferences(mainWin &w) {
 }
 
 QString kSplash() {
-    return tidbits::text(
-        "App.kSplash",
-        QStringLiteral(
-            "Hello! New to Sonaro?\rAfter dismissing this message, before starting creating your own music, "
-            "you may listen to some of the tunes available in the 'Archive' Menu (some are very simple, but "
-            "there are also more complex tunes), just to have an idea of what you can do with Sonaro.\rThen, "
-            "after some practice and with the help of the Tutorials (see Help menu), you will be certainly "
-            "able to create some masterpiece to hand down to posterity!\rHave fun!"));
+    return tidbits::text<"App.kSplash">(QStringLiteral(
+        "Hello! New to Sonaro?\rAfter dismissing this message, before starting creating your own music, "
+        "you may listen to some of the tunes available in the 'Archive' Menu (some are very simple, but "
+        "there are also more complex tunes), just to have an idea of what you can do with Sonaro.\rThen, "
+        "after some practice and with the help of the Tutorials (see Help menu), you will be certainly "
+        "able to create some masterpiece to hand down to posterity!\rHave fun!"));
 }
 
 void welcome(mainWin &w) {

@@ -10,8 +10,7 @@
 namespace App {
 
 QString kUsage() {
-    return tidbits::text(
-        "App.kUsage",
+    return tidbits::text<"App.kUsage">(
         QStringLiteral("Usage: sonaro [OPTION...] [FILE...]\r"
                        "Opens the song FILE (of several, the first) in Sonaro, a composer for ring\r"
                        "tones and short songs. While Sonaro runs already, the files are handed to it\r"
@@ -24,10 +23,10 @@ QString kUsage() {
 }
 
 QString kUnknownOption() {
-    return tidbits::text("App.kUnknownOption",
-                         QStringLiteral("sonaro: unknown option \"%1\"\rA song whose name starts with \"-\" "
-                                        "opens after \"--\": sonaro -- %1\r"
-                                        "\"sonaro --help\" lists the options.\r"));
+    return tidbits::text<"App.kUnknownOption">(
+        QStringLiteral("sonaro: unknown option \"%1\"\rA song whose name starts with \"-\" "
+                       "opens after \"--\": sonaro -- %1\r"
+                       "\"sonaro --help\" lists the options.\r"));
 }
 
 namespace {

@@ -154,14 +154,14 @@ bool stillWritten() {
 namespace App {
 
 QString kHelpTxt() {
-    return tidbits::text("App.kHelpTxt", QString::fromUtf8(kPage).replace(QLatin1Char('\n'), QChar(13)));
+    return tidbits::text<"App.kHelpTxt">(QString::fromUtf8(kPage).replace(QLatin1Char('\n'), QChar(13)));
 }
 
 namespace {
 // A help request that comes to nothing says so, rather than leaving the user waiting for a browser.
 bool notShown(const QString &why) {
     sonaro::MessageSpec m;
-    m.message = tidbits::text("App.kHelpNotShown", QStringLiteral("The help page could not be shown."));
+    m.message = tidbits::text<"App.kHelpNotShown">(QStringLiteral("The help page could not be shown."));
     m.explanation = why;
     m.icon = 1;
     sonaro::dialogs().message(QApplication::activeWindow(), m);
@@ -173,14 +173,14 @@ bool showHelp() {
     const QString file = HelpPage::filePath();
     if (!stillWritten() || written()->path != file) {
         if (!privateFolder(HelpPage::folderPath()) || !writePage(HelpPage::folderPath(), file))
-            return notShown(tidbits::text("App.kHelpNotWritten",
-                                          QStringLiteral("Sonaro could not write it into its own folder:")) +
+            return notShown(tidbits::text<"App.kHelpNotWritten">(
+                                QStringLiteral("Sonaro could not write it into its own folder:")) +
                             QLatin1Char(' ') + HelpPage::folderPath());
     }
     // What the browser makes of the page is its own affair; that there is one is ours.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         return notShown(
-            tidbits::text("App.kHelpNoBrowser", QStringLiteral("No web browser is set up to open it:")) +
+            tidbits::text<"App.kHelpNoBrowser">(QStringLiteral("No web browser is set up to open it:")) +
             QLatin1Char(' ') + file);
     return true;
 }

@@ -111,24 +111,23 @@ namespace shell {
 // ---- texts ----
 
 QString tutorialWin::kSelTopic() {
-    return tidbits::text("tutorialWin.kSelTopic", QStringLiteral("Select a topic: "));
+    return tidbits::text<"tutorialWin.kSelTopic">(QStringLiteral("Select a topic: "));
 }
 QString tutorialWin::kTutorialText() {
     return tidbits::text("tutorialWin.kTutorialText", QStringLiteral("Tutorial Text"));
 }
 QString tutorialWin::kTopicExpl() {
-    return tidbits::text("tutorialWin.kTopicExpl",
-                         QStringLiteral("Topics preceded by a bullet contain a musical sample."));
+    return tidbits::text<"tutorialWin.kTopicExpl">(
+        QStringLiteral("Topics preceded by a bullet contain a musical sample."));
 }
 QString tutorialWin::kTutTitles() {
-    return tidbits::text(
-        "tutorialWin.kTutTitles",
+    return tidbits::text<"tutorialWin.kTutTitles">(
         QStringLiteral("Introduction\rDebugger mode\rBase-Note\rInserting Bars\rInserting Instruments etc.\r"
                        "About Chords\rFull Chords\rArpeggio Chords 1\rArpeggio Chords 2\rArpeggio Chords 3\r"
                        "Portamento"));
 }
 QString tutorialWin::kTutTxt() {
-    return tidbits::text("tutorialWin.kTutTxt", QString::fromUtf8(kText).replace(QLatin1Char('\n'), kCR));
+    return tidbits::text<"tutorialWin.kTutTxt">(QString::fromUtf8(kText).replace(QLatin1Char('\n'), kCR));
 }
 
 QString tutorialWin::tutorItem(int i) {

@@ -76,48 +76,46 @@ QString settingsFile() {
 // ---- texts ----
 
 QString updateWin::kUpd() {
-    return tidbits::text("updateWin.kUpd", QStringLiteral("Updates"));
+    return tidbits::text<"updateWin.kUpd">(QStringLiteral("Updates"));
 }
 QString updateWin::kCheckStatic() {
-    return tidbits::text("updateWin.kCheckStatic", QStringLiteral("Checking for updates..."));
+    return tidbits::text<"updateWin.kCheckStatic">(QStringLiteral("Checking for updates..."));
 }
 QString updateWin::kNotContacted(const QString &host) {
-    return tidbits::text("updateWin.kNotContacted",
-                         QStringLiteral("“%1” could not be contacted.\rPlease try again later."))
+    return tidbits::text<"updateWin.kNotContacted">(
+               QStringLiteral("“%1” could not be contacted.\rPlease try again later."))
         .arg(host);
 }
 QString updateWin::kMakeOnline() {
-    return tidbits::text("updateWin.kMakeOnline", QStringLiteral("Make sure you are ONLINE..."));
+    return tidbits::text<"updateWin.kMakeOnline">(QStringLiteral("Make sure you are ONLINE..."));
 }
 QString updateWin::kCurrentV() {
-    return tidbits::text("updateWin.kCurrentV",
-                         QStringLiteral("You are using the current version. No update is necessary."));
+    return tidbits::text<"updateWin.kCurrentV">(
+        QStringLiteral("You are using the current version. No update is necessary."));
 }
 QString updateWin::kPageNotAv() {
-    return tidbits::text("updateWin.kPageNotAv", QStringLiteral("Requested page not available."));
+    return tidbits::text<"updateWin.kPageNotAv">(QStringLiteral("Requested page not available."));
 }
 QString updateWin::kFreeUpgr() {
-    return tidbits::text(
-        "updateWin.kFreeUpgr",
+    return tidbits::text<"updateWin.kFreeUpgr">(
         QStringLiteral("This is a free upgrade.\rWould you like to automatically download this update?"));
 }
 QString updateWin::kTheVrs() {
-    return tidbits::text("updateWin.kTheVrs", QStringLiteral("The version you are using ("));
+    return tidbits::text<"updateWin.kTheVrs">(QStringLiteral("The version you are using ("));
 }
 QString updateWin::kIsNow() {
-    return tidbits::text("updateWin.kIsNow", QStringLiteral(" is now available (you are using version "));
+    return tidbits::text<"updateWin.kIsNow">(QStringLiteral(" is now available (you are using version "));
 }
 QString updateWin::kNewerV() {
-    return tidbits::text("updateWin.kNewerV",
-                         QStringLiteral(") is newer than the one available for download ("));
+    return tidbits::text<"updateWin.kNewerV">(
+        QStringLiteral(") is newer than the one available for download ("));
 }
 QString updateWin::kNewerExpl() {
-    return tidbits::text(
-        "updateWin.kNewerExpl",
+    return tidbits::text<"updateWin.kNewerExpl">(
         QStringLiteral("You may have received the newer version directly from VelbiSoftware."));
 }
 QString updateWin::kVersStr() {
-    return tidbits::text("updateWin.kVersStr", QStringLiteral("Version "));
+    return tidbits::text<"updateWin.kVersStr">(QStringLiteral("Version "));
 }
 
 // ---- where and what ----

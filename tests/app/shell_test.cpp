@@ -33,8 +33,7 @@ TEST(TidbitsTexts, TheItalianTableIsRecognisedByItsFileMenuTitle) {
     sonaro::texts::setLanguage("it");
     EXPECT_EQ(tidbits::kFile(), "Archivio");
     EXPECT_TRUE(tidbits::italianInUse());
-    // Texts the Italian table does not hold stay English.
-    EXPECT_EQ(tidbits::kSaveAudacity(), "Create MP3/AIFF audio-file");
+    EXPECT_EQ(tidbits::kSaveAudacity(), "Crea file audio MP3/AIFF");
     EXPECT_EQ(tidbits::instrList().split(',').size(), 55);
     sonaro::texts::setLanguage("");
 }

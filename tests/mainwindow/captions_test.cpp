@@ -1,26 +1,34 @@
 // Every caption fits its control in the fonts used here: nothing is cut.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
+#include "app/loaderwin.h"
 #include "app/tidbits.h"
+#include "documents/savewin.h"
+#include "editing/basenote.h"
 #include "mainwindow/mainwin.h"
 #include "platform/fonts.h"
 #include "platform/texts.h"
+#include "shell/tutorialwin.h"
 
 namespace {
 
-QStringList captionsThatDoNotFit(mainWin &w) {
+void checkFit(QStringList &bad, const sonaro::Control &c, int need, int room, const QString &text) {
+    if (need > room)
+        bad << QStringLiteral("%1 \"%2\": needs %3, has %4").arg(c.qualifiedName(), text).arg(need).arg(room);
+}
+
+// The captions of a window's controls: labels, buttons, check boxes, group boxes and pop-up rows.
+QStringList controlCaptionsThatDoNotFit(const sonaro::Window &w) {
     QStringList bad;
     const auto check = [&](const sonaro::Control &c, int need, int room, const QString &text) {
-        if (need > room)
-            bad << QStringLiteral("%1 \"%2\": needs %3, has %4")
-                       .arg(c.qualifiedName(), text)
-                       .arg(need)
-                       .arg(room);
+        checkFit(bad, c, need, room, text);
     };
     for (const auto &c : w.controls()) {
         if (auto *t = dynamic_cast<sonaro::StaticText *>(c.get())) {
@@ -54,14 +62,20 @@ QStringList captionsThatDoNotFit(mainWin &w) {
         } else if (auto *g = dynamic_cast<QGroupBox *>(c->widget()); g && !g->title().isEmpty()) {
             check(*c, QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16, c->width(), g->title());
         } else if (auto *p = dynamic_cast<sonaro::PopupMenu *>(c.get())) {
-            for (int i = 0; i < p->listCount(); ++i) {
-                // The closed pop-up shows the chosen row beside its arrow.
-                p->setCurrentIndex(i);
+            // The closed pop-up shows the chosen row beside its arrow; the row is not chosen here,
+            // since choosing runs the pop-up's Change handler (a tutorial topic plays its example).
+            for (int i = 0; i < p->listCount(); ++i)
                 check(*p, QFontMetrics(p->font()).horizontalAdvance(p->list(i)) + 30, p->width(), p->list(i));
-            }
-            p->setCurrentIndex(0);
         }
     }
+    return bad;
+}
+
+QStringList captionsThatDoNotFit(mainWin &w) {
+    QStringList bad = controlCaptionsThatDoNotFit(w);
+    const auto check = [&](const sonaro::Control &c, int need, int room, const QString &text) {
+        checkFit(bad, c, need, room, text);
+    };
     // The tool buttons' faces, in the font they are painted with.
     const QFontMetrics small(sonaro::fonts::smallSystemFont());
     const struct {
@@ -101,8 +115,52 @@ TEST_P(Captions, EveryCaptionFitsItsControlInTheLinuxFonts) {
     w->Label(26)->setText("127");
     w->Label(1)->setText("190");
     w->Label(15)->setText(mainWin::kToStop());
-    w->ResultFld()->setText("Bar: 888   Note: 8888");
-    const QStringList bad = captionsThatDoNotFit(*w);
+    w->ResultFld()->setText(mainWin::kBar() + "888   " + mainWin::kNote() + "8888");
+    QStringList bad = captionsThatDoNotFit(*w);
+    // The note-duration table as the helper box writes it on either base note.
+    w->helperBox()->setValue(true);
+    for (int base : {1, 0}) {
+        w->popup("BasePop")->setListIndex(base);
+        w->feature<BaseNote>()->setTable();
+        bad << captionsThatDoNotFit(*w);
+    }
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    delete w;
+}
+
+// The Italian texts of the tutorial, the save-format sheet and the loading notice, whose words are
+// mostly longer than the English ones the layouts were made for.
+TEST(ItalianCaptions, EveryCaptionOfTheTutorialTheSaveSheetAndTheNoticeFits) {
+    struct Restore {
+        ~Restore() {
+            sonaro::texts::setLanguage("");
+            tidbits::gItalian = false;
+        }
+    } restore;
+    sonaro::texts::setLanguage("it");
+    tidbits::gItalian = tidbits::italianInUse();
+    mainWin *w = mainWin::instance();
+    QStringList bad;
+    shell::tutorialWin *t = shell::tutorialWin::instance(*w);
+    bad << controlCaptionsThatDoNotFit(*t);
+    t->close();
+    bool sheetSeen = false;
+    QTimer::singleShot(0, [&] {
+        saveWin *s = saveWin::current();
+        ASSERT_NE(s, nullptr);
+        sheetSeen = true;
+        bad << controlCaptionsThatDoNotFit(*s);
+        s->PushButton2()->click();
+    });
+    saveWin::showModal(w);
+    EXPECT_TRUE(sheetSeen);
+    // The notice shows the loading text, and the recolouring text while the tags are recoloured.
+    LoaderWin *l = LoaderWin::instance(w);
+    bad << controlCaptionsThatDoNotFit(*l);
+    l->findAs<sonaro::StaticText>(QStringLiteral("StaticText1"))->setText(mainWin::kReapplyClr());
+    bad << controlCaptionsThatDoNotFit(*l);
+    l->close();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
     delete w;
 }

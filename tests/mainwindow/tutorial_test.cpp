@@ -238,4 +238,37 @@ TEST_F(TutorialTest, AnotherExampleChosenDuringAStepIsPlayedInItsTurn) {
     EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor4"));
 }
 
+// Each row of the topic pop-up finds its own heading, in every language the program ships: the
+// row's menu text and the heading differ at most in case.
+class TutorialInLanguage : public TutorialTest, public ::testing::WithParamInterface<const char *> {
+  protected:
+    void TearDown() override {
+        TutorialTest::TearDown();
+        sonaro::texts::setLanguage(QString());
+    }
+};
+
+TEST_P(TutorialInLanguage, EveryRowScrollsToItsOwnHeading) {
+    sonaro::texts::setLanguage(QString::fromLatin1(GetParam()));
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    const QString text = t->EditField1()->text();
+    const QStringList titles = tutorialWin::kTutTitles().split(QChar(13));
+    ASSERT_EQ(t->PopupMenu1()->listCount(), titles.size());
+    // From the last row up, so that every row is a change from the one before.
+    for (int row = int(titles.size()) - 1; row >= 0; --row) {
+        t->PopupMenu1()->setListIndex(row);
+        const QString rowText = t->PopupMenu1()->list(row).mid(2);
+        const int at = t->EditField1()->selStart();
+        const QString line = text.mid(at, text.indexOf(QChar(13), at) - at);
+        EXPECT_EQ(line, titles[row]) << GetParam() << " row " << row << ": " << rowText.toStdString();
+        EXPECT_EQ(line.compare(rowText, Qt::CaseInsensitive), 0) << GetParam() << " row " << row;
+        QTextCursor c(t->EditField1()->document());
+        c.setPosition(at + 1);
+        EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0)) << GetParam() << " row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialInLanguage, ::testing::Values("en", "it"));
+
 }  // namespace

@@ -97,6 +97,20 @@ TEST_F(Texts, WithoutAnyTableEveryTextIsItsDefault) {
     EXPECT_EQ(texts::lookup("tidbits.kDontSave", "Don’t Save"), "Don’t Save");
 }
 
+// Never called: its key is known all the same, as every key of a text the program could show.
+[[maybe_unused]] QString neverShown() {
+    return texts::text<"Services.kNeverShown">("Never shown");
+}
+
+TEST_F(Texts, AKeyLookedUpWhereItIsWrittenIsKnownBeforeItsTextIsShownAndLooksUpAsAnyOther) {
+    EXPECT_TRUE(texts::enrolled().contains("Services.kNeverShown"));
+    EXPECT_FALSE(texts::enrolled().contains("Services.kNowhere"));
+    texts::setLanguage("it");
+    EXPECT_EQ(texts::text<"tidbits.kFile">("File"), "Archivio");
+    EXPECT_EQ(texts::text<"tidbits.kQuit">("Quit"), "Quit");
+    EXPECT_EQ(texts::enrolled().count("tidbits.kFile"), 1);
+}
+
 TEST(TextTables, BuiltInEnglishTableNamesTheLinuxModifierKeys) {
     texts::setLanguage("en");
     EXPECT_EQ(texts::lookup("mainWin.kApple", "Apple Key"), "Ctrl Key");
