@@ -31,7 +31,10 @@ TEST(RunningSonaro, WithoutASoundServerOnlyItsOwnLineReachesTheTerminal) {
     const QString err = QString::fromLocal8Bit(sonaro.readAllStandardError());
     int own = 0;
     for (const QString &line : err.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("There is no sound: No sound device could be opened"))) ++own;
+        if (line.startsWith(QLatin1String("There is no sound: No sound device could be opened"))) {
+            ++own;  // it names the drivers it tried, JACK among them
+            continue;
+        }
         EXPECT_FALSE(line.startsWith(QLatin1String("ALSA lib"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String("jack"), Qt::CaseInsensitive)) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String("Cannot connect"), Qt::CaseInsensitive)) << line.toStdString();
