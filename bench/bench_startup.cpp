@@ -227,10 +227,10 @@ void BM_StartupSonaroOverBare_Offscreen(benchmark::State &s) {
 
 BENCHMARK(BM_StartupBareQt_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaro_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupSonaroOverBare_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartupSonaroOverBare_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_StartupBareQt_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaro_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupSonaroOverBare_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartupSonaroOverBare_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void report(const char *where, const Summary &s) {
     if (!s.pairs) return;

@@ -1,6 +1,6 @@
 #include "platform/audiooutput.h"
 
-#include <fluidsynth.h>
+#include "platform/fluidlib.h"
 
 namespace sonaro {
 
@@ -11,19 +11,21 @@ class FluidStream : public AudioStream {
     explicit FluidStream(AudioRender render) : render_(std::move(render)) {}
     ~FluidStream() override {
         // The driver's thread stops before the settings it reads go.
-        if (driver_) delete_fluid_audio_driver(driver_);
-        if (settings_) delete_fluid_settings(settings_);
+        if (driver_) fluid::api()->delete_fluid_audio_driver(driver_);
+        if (settings_) fluid::api()->delete_fluid_settings(settings_);
     }
     FluidStream(const FluidStream &) = delete;
     FluidStream &operator=(const FluidStream &) = delete;
 
     bool open(const std::string &driver, double sampleRate) {
-        settings_ = new_fluid_settings();
+        const fluid::Api *f = fluid::api();
+        if (!f) return false;
+        settings_ = f->new_fluid_settings();
         if (!settings_) return false;
-        fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
-        if (fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) return false;
+        f->fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
+        if (f->fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) return false;
         heartbeat_.beat();
-        driver_ = new_fluid_audio_driver2(settings_, &FluidStream::process, this);
+        driver_ = f->new_fluid_audio_driver2(settings_, &FluidStream::process, this);
         return driver_ != nullptr;
     }
 

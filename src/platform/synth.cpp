@@ -1,5 +1,7 @@
 #include "platform/synth.h"
 
+#include "platform/fluidlib.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +25,11 @@ constexpr int kFirstKit = 16385;
 // Standard, Room, Power, Electronic, TR-808, Jazz, Brush.
 constexpr std::array<int, 7> kKitPrograms = {0, 8, 16, 24, 25, 32, 40};
 
+// The library's functions; called only once a synthesizer has found the library.
+const fluid::Api &fl() {
+    return *fluid::api();
+}
+
 // FluidSynth reports its errors through a log hook; the last one explains a failed driver or
 // SoundFont better than anything we could guess. Its own printing is kept off stderr.
 std::mutex logMutex;
@@ -37,11 +44,11 @@ void fluidLog(int level, const char *message, void *) {
 void installLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        fl().fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fl().fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fl().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fl().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fl().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
@@ -75,22 +82,37 @@ std::string findSoundFont(const std::string &dir) {
     return found.empty() ? std::string() : found.front();
 }
 
-Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
-    installLog();
-    settings_.reset(new_fluid_settings());
-    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
-    fluid_settings_setint(settings_.get(), "synth.midi-channels", kChannels);
-    fluid_settings_setnum(settings_.get(), "synth.gain", kGain);
-    limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
-    synth_.reset(new_fluid_synth(settings_.get()));
-    channelTaken_.assign(kChannels, false);
+void Synth::SettingsDeleter::operator()(fluid_settings_t *s) const {
+    fl().delete_fluid_settings(s);
+}
+void Synth::SynthDeleter::operator()(fluid_synth_t *s) const {
+    fl().delete_fluid_synth(s);
+}
 
+Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
+    limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
+    channelTaken_.assign(kChannels, false);
+    notice_ = options.noSoundNotice;
+    drivers_ = options.drivers;
     std::string reason;
+    if (!fluid::api(&reason)) {
+        // Without the library there is nothing to play on: every call is then a quiet no-op.
+        noSoundReason_ = "There is no sound: " + reason + ".";
+        tell(noSoundReason_);
+        return;
+    }
+    installLog();
+    settings_.reset(fl().new_fluid_settings());
+    fl().fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
+    fl().fluid_settings_setint(settings_.get(), "synth.midi-channels", kChannels);
+    fl().fluid_settings_setnum(settings_.get(), "synth.gain", kGain);
+    synth_.reset(fl().new_fluid_synth(settings_.get()));
+
     soundFontPath_ = findSoundFont(options.soundFontDir);
     if (soundFontPath_.empty()) {
         reason = "No SoundFont (.sf2) was found in " + options.soundFontDir + ".";
     } else {
-        soundFont_ = fluid_synth_sfload(synth_.get(), soundFontPath_.c_str(), 1);
+        soundFont_ = fl().fluid_synth_sfload(synth_.get(), soundFontPath_.c_str(), 1);
         if (soundFont_ < 0) {
             reason = "The SoundFont " + soundFontPath_ + " could not be loaded";
             const std::string why = takeFluidError();
@@ -100,8 +122,6 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
 
     // Without a SoundFont there is nothing to play, so no device is opened.
     output_ = options.output ? options.output : fluidAudioOutput();
-    drivers_ = options.drivers;
-    notice_ = options.noSoundNotice;
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
         take(openFirst(this, *output_, drivers_, sampleRate_, tried));
@@ -307,36 +327,42 @@ bool Synth::selectInstrument(int channel, int instrument) {
     } else {
         return false;
     }
-    fluid_synth_set_channel_type(synth_.get(), channel, type);
-    if (soundFont_ >= 0) fluid_synth_program_select(synth_.get(), channel, soundFont_, bank, program);
+    if (!synth_) return true;
+    fl().fluid_synth_set_channel_type(synth_.get(), channel, type);
+    if (soundFont_ >= 0) fl().fluid_synth_program_select(synth_.get(), channel, soundFont_, bank, program);
     return true;
 }
 
 void Synth::noteOn(int channel, int note, int velocity) {
-    if (channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
+    if (!synth_ || channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
     velocity = std::clamp(velocity, 0, 127);
     if (velocity == 0)
-        fluid_synth_noteoff(synth_.get(), channel, note);
+        fl().fluid_synth_noteoff(synth_.get(), channel, note);
     else
-        fluid_synth_noteon(synth_.get(), channel, note, velocity);
+        fl().fluid_synth_noteon(synth_.get(), channel, note, velocity);
 }
 
 void Synth::noteOff(int channel, int note) {
-    if (channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
-    fluid_synth_noteoff(synth_.get(), channel, note);
+    if (!synth_ || channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
+    fl().fluid_synth_noteoff(synth_.get(), channel, note);
 }
 
 void Synth::channelNotesOff(int channel) {
-    if (channel < 0 || channel >= kChannels) return;
-    fluid_synth_all_notes_off(synth_.get(), channel);
+    if (!synth_ || channel < 0 || channel >= kChannels) return;
+    fl().fluid_synth_all_notes_off(synth_.get(), channel);
 }
 
 void Synth::allNotesOff() {
-    fluid_synth_all_notes_off(synth_.get(), -1);
+    if (synth_) fl().fluid_synth_all_notes_off(synth_.get(), -1);
 }
 
 void Synth::render(float *left, float *right, int frames) {
-    fluid_synth_write_float(synth_.get(), frames, left, 0, 1, right, 0, 1);
+    if (!synth_) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return;
+    }
+    fl().fluid_synth_write_float(synth_.get(), frames, left, 0, 1, right, 0, 1);
     limit(left, right, frames);
 }
 
@@ -345,9 +371,9 @@ int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[
     if (nfx == 0 && nout >= 2) {
         // Reverb and chorus go into the same two buffers as the dry sound.
         float *mix[4] = {out[0], out[1], out[0], out[1]};
-        result = fluid_synth_process(synth_.get(), len, 4, mix, nout, out);
+        result = fl().fluid_synth_process(synth_.get(), len, 4, mix, nout, out);
     } else {
-        result = fluid_synth_process(synth_.get(), len, nfx, fx, nout, out);
+        result = fl().fluid_synth_process(synth_.get(), len, nfx, fx, nout, out);
     }
     for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
     return result;

@@ -137,10 +137,10 @@ class Synth {
     };
 
     struct SettingsDeleter {
-        void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); }
+        void operator()(fluid_settings_t *s) const;
     };
     struct SynthDeleter {
-        void operator()(fluid_synth_t *s) const { delete_fluid_synth(s); }
+        void operator()(fluid_synth_t *s) const;
     };
 
     // Declared in this order so that the device stops before the synth and the settings go.
