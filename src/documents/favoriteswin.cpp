@@ -123,10 +123,10 @@ QString FavoritesWin::kRemFld() {
                        "To remove from a folder some items only, double-click it."));
 }
 QString FavoritesWin::kFolderName() {
-    return tidbits::text("FavoritesWin.kFolderName", QStringLiteral("Folder"));
+    return tidbits::text<"FavoritesWin.kFolderName">(QStringLiteral("Folder"));
 }
 QString FavoritesWin::kContents() {
-    return tidbits::text("FavoritesWin.kContents", QStringLiteral("Songs and Folders"));
+    return tidbits::text<"FavoritesWin.kContents">(QStringLiteral("Songs and Folders"));
 }
 QString FavoritesWin::kRemove() {
     return tidbits::text<"FavoritesWin.kRemove">(QStringLiteral("Remove"));
@@ -188,10 +188,10 @@ QString FavoritesWin::kNoArk() {
     return tidbits::text<"FavoritesWin.kNoArk">(QStringLiteral("I cannot find the 'Archive' folder."));
 }
 QString FavoritesWin::kArkNotOpened() {
-    return tidbits::text("FavoritesWin.kArkNotOpened", QStringLiteral("The Archive folder could not be opened."));
+    return tidbits::text<"FavoritesWin.kArkNotOpened">(QStringLiteral("The Archive folder could not be opened."));
 }
 QString FavoritesWin::kNoFileManager() {
-    return tidbits::text("FavoritesWin.kNoFileManager", QStringLiteral("No file manager is set up to open it:"));
+    return tidbits::text<"FavoritesWin.kNoFileManager">(QStringLiteral("No file manager is set up to open it:"));
 }
 QString FavoritesWin::kkClose() {
     return tidbits::text<"FavoritesWin.kkClose">(QStringLiteral("Close"));

@@ -191,7 +191,7 @@ QString prefWin::kRevDefClr() {
 }
 // The colour well's name for a screen reader.
 QString prefWin::kCentralColor() {
-    return tidbits::text("prefWin.kCentralColor", QStringLiteral("Color of the Central A"));
+    return tidbits::text<"prefWin.kCentralColor">(QStringLiteral("Color of the Central A"));
 }
 QString prefWin::kMP3Str() {
     return tidbits::text<"prefWin.kMP3Str">(QStringLiteral("Create MP3/AIFF files with"));

@@ -46,7 +46,7 @@ std::unique_ptr<WindowFeature> BaseNote::make(mainWin &w, HandlerRegistry &r) {
 BaseNote::BaseNote(mainWin &w, HandlerRegistry &r) : w_(w) {
     r.plain("BasePop_Open", [](Control &c) {
         auto &p = static_cast<sonaro::PopupMenu &>(c);
-        p.setAccessibleName(tidbits::text("BaseNote.kBaseNote", QStringLiteral("Base Note")));
+        p.setAccessibleName(tidbits::text<"BaseNote.kBaseNote">(QStringLiteral("Base Note")));
         p.addRow(mainWin::kkCrot());
         p.addRow(mainWin::kkQuaver());
     });

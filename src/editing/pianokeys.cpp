@@ -39,19 +39,19 @@ QString octaveSuffix(int key) {
 QString noteWord(int whiteKey) {
     switch (whiteKey) {
         case 0:
-            return tidbits::text("PianoKeys.kNoteC", QStringLiteral("C"));
+            return tidbits::text<"PianoKeys.kNoteC">(QStringLiteral("C"));
         case 2:
-            return tidbits::text("PianoKeys.kNoteD", QStringLiteral("D"));
+            return tidbits::text<"PianoKeys.kNoteD">(QStringLiteral("D"));
         case 4:
-            return tidbits::text("PianoKeys.kNoteE", QStringLiteral("E"));
+            return tidbits::text<"PianoKeys.kNoteE">(QStringLiteral("E"));
         case 5:
-            return tidbits::text("PianoKeys.kNoteF", QStringLiteral("F"));
+            return tidbits::text<"PianoKeys.kNoteF">(QStringLiteral("F"));
         case 7:
-            return tidbits::text("PianoKeys.kNoteG", QStringLiteral("G"));
+            return tidbits::text<"PianoKeys.kNoteG">(QStringLiteral("G"));
         case 9:
-            return tidbits::text("PianoKeys.kNoteA", QStringLiteral("A"));
+            return tidbits::text<"PianoKeys.kNoteA">(QStringLiteral("A"));
         default:
-            return tidbits::text("PianoKeys.kNoteB", QStringLiteral("B"));
+            return tidbits::text<"PianoKeys.kNoteB">(QStringLiteral("B"));
     }
 }
 
@@ -185,7 +185,7 @@ QString PianoKeys::spokenName(int key) {
     const QString octave = QString::number(octaveOf(key));
     if (!sharp) return noteWord(pitch) + octave;
     return noteWord(pitch - 1) + QLatin1Char(' ') +
-           tidbits::text("PianoKeys.kSharp", QStringLiteral("sharp")) + QLatin1Char(' ') + octave;
+           tidbits::text<"PianoKeys.kSharp">(QStringLiteral("sharp")) + QLatin1Char(' ') + octave;
 }
 
 void PianoKeys::press(int key) {

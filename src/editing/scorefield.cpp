@@ -34,7 +34,7 @@ ScoreFieldEvents::~ScoreFieldEvents() = default;
 ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys_(w) {
     r.plain("EditField1_Open", [this](Control &c) {
         w_.editW = c.width();
-        c.widget()->setAccessibleName(tidbits::text("ScoreFieldEvents.kScore", QStringLiteral("Score")));
+        c.widget()->setAccessibleName(tidbits::text<"ScoreFieldEvents.kScore">(QStringLiteral("Score")));
     });
     r.plain("EditField1_SelChange", [this](Control &) { updateTools(); });
     r.plain("EditField1_TextChange", [this](Control &) {
@@ -55,7 +55,7 @@ ScoreFieldEvents::ScoreFieldEvents(mainWin &w, HandlerRegistry &r) : w_(w), keys
 
     r.plain("TitleFld_Open", [this](Control &c) {
         c.widget()->setAccessibleName(
-            tidbits::text("ScoreFieldEvents.kSongName", QStringLiteral("Song Name")));
+            tidbits::text<"ScoreFieldEvents.kSongName">(QStringLiteral("Song Name")));
         static_cast<sonaro::EditField &>(c).setText(QString());
         markChanged(false);
     });

@@ -101,13 +101,13 @@ StartSettings::StartSettings(mainWin &w, HandlerRegistry &r) : w_(w) {
 // button, which shows only a picture.
 void StartSettings::opened() {
     w_.VolSlider()->setAccessibleName(
-        tidbits::text("StartSettings.kStartVolume", QStringLiteral("Start Volume")));
+        tidbits::text<"StartSettings.kStartVolume">(QStringLiteral("Start Volume")));
     w_.tempoSlider()->setAccessibleName(
-        tidbits::text("StartSettings.kStartTempo", QStringLiteral("Start Tempo")));
+        tidbits::text<"StartSettings.kStartTempo">(QStringLiteral("Start Tempo")));
     w_.popup("instrumPop")
         ->setAccessibleName(
-            tidbits::text("StartSettings.kStartInstrument", QStringLiteral("Start Instrument")));
-    w_.colorBtn()->setAccessibleName(tidbits::text("StartSettings.kColorTags", QStringLiteral("Color Tags")));
+            tidbits::text<"StartSettings.kStartInstrument">(QStringLiteral("Start Instrument")));
+    w_.colorBtn()->setAccessibleName(tidbits::text<"StartSettings.kColorTags">(QStringLiteral("Color Tags")));
 }
 
 SongDocument *StartSettings::document() const {

@@ -35,13 +35,13 @@ struct TagMenu {
 namespace {
 
 QString kVolumeTagName() {
-    return tidbits::text("TagStrip.kVolumeTag", QStringLiteral("Insert Volume Tag"));
+    return tidbits::text<"TagStrip.kVolumeTag">(QStringLiteral("Insert Volume Tag"));
 }
 QString kTempoTagName() {
-    return tidbits::text("TagStrip.kTempoTag", QStringLiteral("Insert Tempo Tag"));
+    return tidbits::text<"TagStrip.kTempoTag">(QStringLiteral("Insert Tempo Tag"));
 }
 QString kInstrumentTagName() {
-    return tidbits::text("TagStrip.kInstrumentTag", QStringLiteral("Insert Instrument Tag"));
+    return tidbits::text<"TagStrip.kInstrumentTag">(QStringLiteral("Insert Instrument Tag"));
 }
 
 const TagMenu kVolume{TagMenu::Volume,      "volPop",  tags::Kind::Volume, u",*\u2022it", &mainWin::kAvoidVol,

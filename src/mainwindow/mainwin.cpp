@@ -336,7 +336,7 @@ void mainWin::showNotice(const QString &text) {
         close->setObjectName(QStringLiteral("noticeClose"));
         close->setText(QStringLiteral("\u00D7"));
         // A screen reader would read the cross as a sign, not as what it does.
-        close->setAccessibleName(tidbits::text("mainWin.kCloseNotice", QStringLiteral("Close Notice")));
+        close->setAccessibleName(tidbits::text<"mainWin.kCloseNotice">(QStringLiteral("Close Notice")));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, [this] { showTopBar(false); });
         row->addWidget(label, 1);

@@ -43,10 +43,10 @@ PlayControls::PlayControls(mainWin &w, HandlerRegistry &r) : w_(w) {
 }
 
 QString PlayControls::kPlay() {
-    return tidbits::text("PlayControls.kPlay", QStringLiteral("Play"));
+    return tidbits::text<"PlayControls.kPlay">(QStringLiteral("Play"));
 }
 QString PlayControls::kStop() {
-    return tidbits::text("PlayControls.kStop", QStringLiteral("Stop"));
+    return tidbits::text<"PlayControls.kStop">(QStringLiteral("Stop"));
 }
 
 void PlayControls::opened() {

@@ -114,7 +114,7 @@ QString tutorialWin::kSelTopic() {
     return tidbits::text<"tutorialWin.kSelTopic">(QStringLiteral("Select a topic: "));
 }
 QString tutorialWin::kTutorialText() {
-    return tidbits::text("tutorialWin.kTutorialText", QStringLiteral("Tutorial Text"));
+    return tidbits::text<"tutorialWin.kTutorialText">(QStringLiteral("Tutorial Text"));
 }
 QString tutorialWin::kTopicExpl() {
     return tidbits::text<"tutorialWin.kTopicExpl">(
