@@ -362,18 +362,6 @@ void mainWin::setHeadersVis(bool show) {
     canvas("Canvas7")->setTop(show ? 182 : 192);
 }
 
-void mainWin::closeTutorial() {
-    // The tutorial window is found by its name (or its class) among the open windows.
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const bool tutorial = w->objectName() == QLatin1String("tutorialWin") ||
-                              qstrcmp(w->metaObject()->className(), "tutorialWin") == 0;
-        if (tutorial && w->isVisible()) {
-            w->close();
-            return;
-        }
-    }
-}
-
 QString mainWin::findAudacity() {
     // Applications are programs on the PATH here; the saved location is the program's path.
     return QStandardPaths::findExecutable(QStringLiteral("audacity"));

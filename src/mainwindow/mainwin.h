@@ -96,7 +96,9 @@ class mainWin : public sonaro::Window, public MenuTarget {
     void showNotice(const QString &text);
     QString noticeText() const;
     void setHeadersVis(bool show);
-    void closeTutorial();
+    // A song is about to replace the window's song: the windows that live beside this one only
+    // while its song stays (they load songs of their own into it) go first, through songLeaving.
+    void closeCompanions() { emit songLeaving(); }
     QString findAudacity();
     void resetCan();
     void setGrey(int key);
@@ -237,6 +239,7 @@ class mainWin : public sonaro::Window, public MenuTarget {
 
   signals:
     void playStateChanged(PlayState state);
+    void songLeaving();
 
   protected:
     void resized() override;

@@ -64,21 +64,20 @@ PlayChain::PlayChain(mainWin &w)
 
 PlayChain::~PlayChain() = default;
 
-std::function<void(const std::string &)> PlayChain::noSoundNotice(mainWin &w) {
+std::function<void(const sonaro::NoSound &)> PlayChain::noSoundNotice(mainWin &w) {
     // The synthesizer may find this out on a thread of its own, and at any time: the bar is shown
     // on the window's thread, over a window already on screen or not yet shown.
     QPointer<mainWin> window(&w);
-    return [window](const std::string &why) {
-        std::fprintf(stderr, "%s\n", why.c_str());
+    return [window](const sonaro::NoSound &why) {
+        std::fprintf(stderr, "%s\n", why.reason.c_str());
         QCoreApplication *app = QCoreApplication::instance();
         if (!app) return;
         const bool here = QThread::currentThread() == app->thread();
         QMetaObject::invokeMethod(
             app,
-            [window, text = QString::fromStdString(why)] {
+            [window, text = why.shown, device = why.device] {
                 if (!window) return;
                 // What to do about a missing device; a missing SoundFont is not mended that way.
-                const bool device = !text.contains(QLatin1String("SoundFont"));
                 window->showNotice(device ? text + QLatin1Char(' ') + mainWin::kNoSoundHint() : text);
             },
             here ? Qt::DirectConnection : Qt::QueuedConnection);

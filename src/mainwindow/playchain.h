@@ -12,6 +12,7 @@
 #include "engine/scoreengine.h"
 #include "engine/timeline.h"
 #include "mainwindow/qtscorefield.h"
+#include "platform/synth.h"
 
 class mainWin;
 
@@ -27,7 +28,7 @@ class PlayChain : public ScoreWindow, private ParseHost {
     void setDevice(PlayHost *device);
     // What tells why nothing can be heard: on stderr, and in the window's notice with what to do.
     // It may be called on any thread and at any time; the notice shows on the window's thread.
-    static std::function<void(const std::string &)> noSoundNotice(mainWin &w);
+    static std::function<void(const sonaro::NoSound &)> noSoundNotice(mainWin &w);
 
     ScoreEngine &engine() { return engine_; }
     DebugRun &debugRun() { return debug_; }

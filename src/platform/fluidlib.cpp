@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/texts.h"
+
 namespace sonaro::fluid {
 
 namespace {
@@ -26,6 +28,8 @@ struct Loaded {
     Api api;
     bool ok = false;
     std::string why;
+    // The parts of `why`: the function the library lacks, or what the loader said.
+    std::string lacks, error;
 };
 
 Loaded load() {
@@ -34,6 +38,7 @@ Loaded load() {
     if (!library) {
         const char *e = dlerror();
         l.why = "the sound library " SONARO_FLUIDSYNTH_SONAME " could not be loaded";
+        if (e) l.error = e;
         if (e) l.why += std::string(" (") + e + ")";
         return l;
     }
@@ -41,6 +46,7 @@ Loaded load() {
     l.api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                       \
     if (!l.api.name) {                                                                             \
         l.why = "the sound library " SONARO_FLUIDSYNTH_SONAME " lacks " #name;                     \
+        l.lacks = #name;                                                                           \
         return l;                                                                                  \
     }
     SONARO_FLUID_FUNCTIONS(SONARO_FLUID_RESOLVE)
@@ -52,10 +58,28 @@ Loaded load() {
 
 }  // namespace
 
+namespace {
+const Loaded &loaded() {
+    static const Loaded l = load();
+    return l;
+}
+}  // namespace
+
 const Api *api(std::string *why) {
-    static const Loaded loaded = load();
-    if (!loaded.ok && why) *why = loaded.why;
-    return loaded.ok ? &loaded.api : nullptr;
+    if (!loaded().ok && why) *why = loaded().why;
+    return loaded().ok ? &loaded().api : nullptr;
+}
+
+QString unusable() {
+    const Loaded &l = loaded();
+    if (l.ok) return {};
+    const QString library = QStringLiteral(SONARO_FLUIDSYNTH_SONAME);
+    if (!l.lacks.empty())
+        return texts::text<"Synth.kLibraryLacks">(QStringLiteral("There is no sound: the sound library %1 lacks %2."))
+            .arg(library, QString::fromStdString(l.lacks));
+    const QString error = l.error.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(l.error));
+    return texts::text<"Synth.kNoLibrary">(QStringLiteral("There is no sound: the sound library %1 could not be loaded%2."))
+        .arg(library, error);
 }
 
 }  // namespace sonaro::fluid

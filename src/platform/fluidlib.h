@@ -5,6 +5,7 @@
 
 #include <fluidsynth.h>
 
+#include <QString>
 #include <string>
 
 namespace sonaro::fluid {
@@ -41,5 +42,7 @@ struct Api {
 // libraries it brings print nothing of their own on the terminal: their errors reach us through
 // FluidSynth's reasons, and the program says why there is no sound in one line of its own.
 const Api *api(std::string *why = nullptr);
+// Why the library cannot be used, in the user's language; empty when it can.
+QString unusable();
 
 }  // namespace sonaro::fluid

@@ -1,6 +1,7 @@
 #include "platform/synth.h"
 
 #include "platform/fluidlib.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -59,12 +60,18 @@ std::string takeFluidError() {
     return e;
 }
 
-std::function<void(const std::string &)> &sharedNotice() {
-    static std::function<void(const std::string &)> notice;
+std::function<void(const NoSound &)> &sharedNotice() {
+    static std::function<void(const NoSound &)> notice;
     return notice;
 }
 
 }  // namespace
+
+NoSound::NoSound(std::string english) : reason(std::move(english)) {
+    shown = QString::fromStdString(reason);
+    // A missing SoundFont is not mended by starting a sound server.
+    device = !shown.contains(QLatin1String("SoundFont"));
+}
 
 std::string findSoundFont(const std::string &dir) {
     namespace fs = std::filesystem;
@@ -98,7 +105,7 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     if (!fluid::api(&reason)) {
         // Without the library there is nothing to play on: every call is then a quiet no-op.
         noSoundReason_ = "There is no sound: " + reason + ".";
-        tell(noSoundReason_);
+        tell({noSoundReason_, fluid::unusable(), true});
         return;
     }
     installLog();
@@ -108,15 +115,28 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     fl().fluid_settings_setnum(settings_.get(), "synth.gain", kGain);
     synth_.reset(fl().new_fluid_synth(settings_.get()));
 
+    // The same reason in the user's language, for the window.
+    QString shown;
+    bool device = false;
     soundFontPath_ = findSoundFont(options.soundFontDir);
     if (soundFontPath_.empty()) {
         reason = "No SoundFont (.sf2) was found in " + options.soundFontDir + ".";
+        shown = texts::text<"Synth.kNoSoundFont">(
+                    QStringLiteral("There is no sound: No SoundFont (.sf2) was found in %1."))
+                    .arg(QString::fromStdString(options.soundFontDir));
     } else {
         soundFont_ = fl().fluid_synth_sfload(synth_.get(), soundFontPath_.c_str(), 1);
         if (soundFont_ < 0) {
             reason = "The SoundFont " + soundFontPath_ + " could not be loaded";
             const std::string why = takeFluidError();
             reason += why.empty() ? "." : ": " + why + ".";
+            const QString path = QString::fromStdString(soundFontPath_);
+            shown = why.empty() ? texts::text<"Synth.kBadSoundFont">(
+                                      QStringLiteral("There is no sound: The SoundFont %1 could not be loaded."))
+                                      .arg(path)
+                                : texts::text<"Synth.kBadSoundFontWhy">(
+                                      QStringLiteral("There is no sound: The SoundFont %1 could not be loaded: %2."))
+                                      .arg(path, QString::fromStdString(why));
         }
     }
 
@@ -125,12 +145,18 @@ Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
         take(openFirst(this, *output_, drivers_, sampleRate_, tried));
-        if (!stream_) reason = "No sound device could be opened (tried " + tried + ").";
+        if (!stream_) {
+            reason = "No sound device could be opened (tried " + tried + ").";
+            shown = texts::text<"Synth.kNoDevice">(
+                        QStringLiteral("There is no sound: No sound device could be opened (tried %1)."))
+                        .arg(QString::fromStdString(tried));
+            device = true;
+        }
         if (options.watchMs > 0) startWatch(options.watchMs);
     }
     if (!reason.empty()) {
         noSoundReason_ = "There is no sound: " + reason;
-        tell(noSoundReason_);
+        tell({noSoundReason_, shown, device});
     }
 }
 
@@ -216,15 +242,19 @@ void Synth::lose() {
                      ") stopped playing. It is opened again at the next Play.";
     if (!lossTold_) {
         lossTold_ = true;
-        tell(noSoundReason_);
+        tell({noSoundReason_,
+              texts::text<"Synth.kDeviceLost">(QStringLiteral("There is no sound: the sound device (%1) stopped "
+                                                              "playing. It is opened again at the next Play."))
+                  .arg(QString::fromStdString(driver)),
+              true});
     }
 }
 
-void Synth::tell(const std::string &why) {
+void Synth::tell(const NoSound &why) {
     if (notice_)
         notice_(why);
     else if (!drivers_.empty())
-        qWarning("%s", why.c_str());
+        qWarning("%s", why.reason.c_str());
 }
 
 void Synth::startWatch(int ms) {
@@ -292,7 +322,7 @@ Synth &Synth::shared() {
     return synth;
 }
 
-void Synth::setSharedNoSoundNotice(std::function<void(const std::string &)> notice) {
+void Synth::setSharedNoSoundNotice(std::function<void(const NoSound &)> notice) {
     sharedNotice() = std::move(notice);
 }
 

@@ -8,6 +8,7 @@
 #include <fluidsynth.h>
 
 #include <QPointer>
+#include <QString>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,6 +22,20 @@ class QTimer;
 
 namespace sonaro {
 
+// Why nothing can be heard: the English line that goes to the log, and the same in the user's
+// language for the window. `device` is set when a sound server started by the user mends it.
+struct NoSound {
+    std::string reason;
+    QString shown;
+    bool device = true;
+    NoSound(std::string english, QString inLanguage, bool deviceMissing)
+        : reason(std::move(english)), shown(std::move(inLanguage)), device(deviceMissing) {}
+    // A line given as it is (from a test, say): shown unchanged.
+    NoSound(std::string english);
+    NoSound(const char *english) : NoSound(std::string(english)) {}
+    operator const std::string &() const { return reason; }
+};
+
 struct SynthOptions {
     // Where the SoundFont is looked for: default-GM.sf2 first, then any other .sf2 file there.
     std::string soundFontDir = "/usr/share/sounds/sf2";
@@ -29,7 +44,7 @@ struct SynthOptions {
     double sampleRate = 44100;
     // Told once, when the synthesizer is made, why it cannot be heard, and once each time the
     // device is lost. Empty: a warning on stderr.
-    std::function<void(const std::string &)> noSoundNotice;
+    std::function<void(const NoSound &)> noSoundNotice;
     // Where the drivers' streams come from; FluidSynth's own unless a test brings another.
     std::shared_ptr<AudioOutput> output;
     // How often a running device is looked at while the event loop runs; 0: only at Play.
@@ -49,7 +64,7 @@ class Synth {
     // The program's real-time synthesizer, made on first use and kept to the end.
     static Synth &shared();
     // Where the shared synthesizer tells why there is no sound (set before its first use).
-    static void setSharedNoSoundNotice(std::function<void(const std::string &)> notice);
+    static void setSharedNoSoundNotice(std::function<void(const NoSound &)> notice);
 
     bool hasSoundFont() const { return soundFont_ >= 0; }
     bool hasDevice() const { return stream_ != nullptr; }
@@ -124,7 +139,7 @@ class Synth {
     // stopped answering would hold the window for good.
     void dropOutput();
     void lose();
-    void tell(const std::string &why);
+    void tell(const NoSound &why);
     void startWatch(int ms);
 
     // Between the drivers' thread and the synthesizer; the thread is never waited for to its end.
@@ -148,7 +163,7 @@ class Synth {
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
     std::shared_ptr<AudioOutput> output_;
     std::vector<std::string> drivers_;
-    std::function<void(const std::string &)> notice_;
+    std::function<void(const NoSound &)> notice_;
     std::unique_ptr<AudioStream> stream_;
     std::shared_ptr<Gate> gate_;
     std::string driverName_;

@@ -10,6 +10,7 @@
 #include "editing/findwin.h"
 #include "editing/scorefield.h"
 #include "mainwindow/mainwin.h"
+#include "shell/tutorialwin.h"
 #include "shell/windowcommands.h"
 
 // Hears the changes of the window that no signal tells: its modified mark and its activation.
@@ -73,7 +74,7 @@ MenuState MenuWiring::state() const {
         // A window with menu handlers of its own closes itself with Close Window.
         if (dynamic_cast<const MenuTarget *>(front))
             s.front = FrontWindow::ClosableByMenu;
-        else if (front->objectName() != QLatin1String("tutorialWin"))
+        else if (front != shell::tutorialWin::existing())
             s.front = FrontWindow::Other;
     }
     const QString score = w_.EditField1()->text();

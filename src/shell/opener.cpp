@@ -13,9 +13,11 @@
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "documents/songsaver.h"
+#include "editing/findwin.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
 #include "platform/dialogs.h"
+#include "shell/tutorialwin.h"
 
 namespace {
 
@@ -186,15 +188,11 @@ bool Opener::Event_DropObject(const QList<QUrl> &urls) {
 
 bool Opener::Event_CancelClose() {
     // The preferences have been written by now: the first handler of every close request.
-    w_.closeTutorial();
+    shell::tutorialWin::closeOpen();
     // The Find window only hides when asked to close, unless told that it really closes.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        QWidget *win = *it;
-        if (qstrcmp(win->metaObject()->className(), "FindWin") != 0) continue;
-        win->setProperty("closer", true);
-        win->close();
-        break;
+    if (FindWin *find = FindWin::existing()) {
+        find->closer = true;
+        find->close();
     }
 
     SongDocument *doc = w_.feature<SongDocument>();

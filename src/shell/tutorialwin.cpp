@@ -149,6 +149,10 @@ tutorialWin *tutorialWin::existing() {
     return open();
 }
 
+void tutorialWin::closeOpen() {
+    if (tutorialWin *open = existing(); open && open->isVisible()) open->close();
+}
+
 tutorialWin *tutorialWin::instance(mainWin &main) {
     if (!open()) {
         open() = new tutorialWin(main);
@@ -167,6 +171,10 @@ tutorialWin::tutorialWin(mainWin &main) : sonaro::Window(&main), main_(main) {
                    Qt::WindowMinimizeButtonHint);
     CreateControls();
     openControls();
+    // The tutorial loads its examples into the main window: a song that replaces them closes it.
+    connect(&main, &mainWin::songLeaving, this, [this] {
+        if (isVisible()) close();
+    });
 }
 
 void tutorialWin::Layout() {
@@ -354,7 +362,7 @@ TutorialCommands::TutorialCommands(mainWin &w, HandlerRegistry &r) : w_(w) {
 bool TutorialCommands::_tutor_Action(int index) {
     SongDocument *doc = w_.feature<SongDocument>();
     if (doc && doc->textChanged()) {
-        w_.closeTutorial();
+        tutorialWin::closeOpen();
         if (!doc->preOpener()) return true;
     }
     w_.EditField1()->setText(QString());

@@ -15,8 +15,7 @@
 
 class mainWin;
 
-// In a namespace of its own: the window is found by its objectName, "tutorialWin", and a test's
-// stand-in may take the bare class name.
+// In a namespace of its own, so that the bare name stays free.
 namespace shell {
 
 class tutorialWin : public sonaro::Window {
@@ -25,6 +24,8 @@ class tutorialWin : public sonaro::Window {
     // The open tutorial, made (hidden, at row 0) when there is none.
     static tutorialWin *instance(mainWin &main);
     static tutorialWin *existing();
+    // Closes the tutorial window if it is open.
+    static void closeOpen();
 
     static QString kSelTopic();
     static QString kTopicExpl();

@@ -8,6 +8,7 @@
 #include "documents/songdocument.h"
 #include "editing/scorefield.h"
 #include "mainwindow/mainwin.h"
+#include "shell/tutorialwin.h"
 
 std::unique_ptr<WindowFeature> WindowCommands::make(mainWin &w, HandlerRegistry &r) {
     return std::unique_ptr<WindowFeature>(new WindowCommands(w, r));
@@ -29,12 +30,8 @@ WindowCommands::WindowCommands(mainWin &w, HandlerRegistry &r) : w_(w) {
 }
 
 QWidget *WindowCommands::frontTutorial() {
-    QWidget *front = QApplication::activeWindow();
-    if (!front) return nullptr;
-    if (front->objectName() == QLatin1String("tutorialWin") ||
-        qstrcmp(front->metaObject()->className(), "tutorialWin") == 0)
-        return front;
-    return nullptr;
+    QWidget *tutorial = shell::tutorialWin::existing();
+    return tutorial && QApplication::activeWindow() == tutorial ? tutorial : nullptr;
 }
 
 bool WindowCommands::titleSelected() const {

@@ -1,4 +1,4 @@
-// closeTutorial finds the tutorial among the open windows; findAudacity looks on the PATH.
+// findAudacity looks on the PATH.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,26 +7,7 @@
 
 #include "mainwindow/mainwin.h"
 
-// Stands in for the tutorial window: the helper knows it by its class.
-class tutorialWin : public QWidget {
-    Q_OBJECT
-};
-
 namespace {
-
-TEST(MainWinHelpers, CloseTutorialClosesOnlyTheTutorial) {
-    mainWin *w = mainWin::instance();
-    QWidget other;
-    other.show();
-    tutorialWin tutorial;
-    tutorial.show();
-    w->closeTutorial();
-    EXPECT_FALSE(tutorial.isVisible());
-    EXPECT_TRUE(other.isVisible());
-    w->closeTutorial();  // none open: nothing happens
-    EXPECT_TRUE(other.isVisible());
-    delete w;
-}
 
 TEST(MainWinHelpers, FindAudacityGivesTheProgramOnThePathOrNothing) {
     QTemporaryDir dir;
@@ -48,4 +29,3 @@ TEST(MainWinHelpers, FindAudacityGivesTheProgramOnThePathOrNothing) {
 
 }  // namespace
 
-#include "helpers_test.moc"

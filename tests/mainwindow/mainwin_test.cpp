@@ -18,6 +18,8 @@
 #include "shell/app.h"
 #include "engine/mplayer.h"
 #include "mainwindow/playchain.h"
+#include "platform/synth.h"
+#include "platform/texts.h"
 #include "support/scripteddialogs.h"
 
 using sonaro::Control;
@@ -561,6 +563,29 @@ TEST_F(MainWinTest, ANoSoundNoticeFromAnotherThreadShowsOnTheWindow) {
     QTRY_VERIFY(w->height() > height);
     EXPECT_GT(w->height(), height);
     EXPECT_EQ(w->content()->size(), QSize(702, 482));
+}
+
+// With Italian chosen, the notice for a missing sound device is Italian from end to end: why there
+// is no sound and what to do about it.
+TEST_F(MainWinTest, TheNoSoundNoticeForAMissingDeviceIsInTheUsersLanguage) {
+    Silent device;
+    w->playChain().setDevice(&device);
+    showWindow();
+    struct Italian {
+        Italian() { sonaro::texts::setLanguage(QStringLiteral("it")); }
+        ~Italian() { sonaro::texts::setLanguage(QString()); }
+    } italian;
+    sonaro::SynthOptions options;
+    options.drivers = {"no-such-driver"};
+    options.watchMs = 0;
+    options.noSoundNotice = PlayChain::noSoundNotice(*w);
+    sonaro::Synth synth(options);
+    ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
+    QTRY_VERIFY(!w->noticeText().isEmpty());
+    EXPECT_EQ(w->noticeText(), QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio "
+                                              "(provati: no-such-driver). Avvia un server audio, poi premi Play."));
+    // The log keeps its one English line.
+    EXPECT_EQ(synth.noSoundReason(), "There is no sound: No sound device could be opened (tried no-such-driver).");
 }
 
 TEST(HandlerRegistry, TwoFeaturesCannotClaimOneHandler) {

@@ -9,13 +9,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <functional>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
+#include "editing/findwin.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
 #include "platform/texts.h"
 #include "shell/app.h"
+#include "shell/opener.h"
 #include "shell/tutorialwin.h"
 #include "support/scripteddialogs.h"
 
@@ -191,6 +194,50 @@ TEST_F(TutorialTest, ClosingLeavesDebuggerMode) {
     EXPECT_FALSE(w->debugBox()->value());
     EXPECT_FALSE(w->DebugMenu()->isDown());
     EXPECT_EQ(tutorialWin::existing(), nullptr);
+}
+
+// A song that replaces the one in the window (opened or new) closes the tutorial, whose examples
+// it replaces; the window itself stays.
+TEST_F(TutorialTest, ASongThatReplacesTheWindowsSongClosesTheTutorial) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Song.qo4c"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Song:d=4,o=5,b=120:c,d,e");
+    f.close();
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"open", [&] { EXPECT_TRUE(doc().openFile(path)); }},
+        {"new", [&] { doc().openNew(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<tutorialWin> t = choose(11);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->isVisible());
+        c.replace();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!t || !t->isVisible());
+        EXPECT_EQ(tutorialWin::existing(), nullptr);
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
+// The main window's close request closes the tutorial and really closes the Find window, which a
+// close of its own only hides.
+TEST_F(TutorialTest, TheMainWindowsCloseRequestClosesTheTutorialAndTheFindWindow) {
+    QPointer<tutorialWin> t = choose(11);
+    ASSERT_TRUE(t);
+    FindWin *find = FindWin::instance(*w);
+    find->showFind();
+    ASSERT_FALSE(find->closer);
+    ASSERT_FALSE(w->feature<Opener>()->Event_CancelClose());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!t || !t->isVisible());
+    EXPECT_TRUE(find->closer);
+    EXPECT_FALSE(find->isVisible());
 }
 
 // A translation with fewer titles than topics shows the topics that have a title.

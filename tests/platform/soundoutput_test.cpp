@@ -12,6 +12,7 @@
 
 #include "platform/audiooutput.h"
 #include "platform/noteplayer.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -154,6 +155,44 @@ TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     player.PlayNote(69, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_EQ(told.size(), 1u);
+}
+
+// The window's text of each reason follows the user's language; the log line stays English.
+TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) {
+    struct Italian {
+        Italian() { sonaro::texts::setLanguage(QStringLiteral("it")); }
+        ~Italian() { sonaro::texts::setLanguage(QString()); }
+    } italian;
+    std::vector<sonaro::NoSound> notices;
+    sonaro::SynthOptions options;
+    options.drivers = {"pulseaudio", "alsa"};
+    options.output = output;
+    options.watchMs = 0;
+    options.noSoundNotice = [&](const sonaro::NoSound &why) { notices.push_back(why); };
+    auto synth = std::make_unique<Synth>(options);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].reason, "There is no sound: No sound device could be opened (tried pulseaudio, alsa).");
+    EXPECT_EQ(notices[0].shown,
+              QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio (provati: pulseaudio, alsa)."));
+    EXPECT_TRUE(notices[0].device);
+
+    output->working = {"alsa"};
+    ASSERT_TRUE(synth->ensureOutput());
+    output->fail();
+    EXPECT_FALSE(synth->ensureOutput());
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].reason,
+              "There is no sound: the sound device (alsa) stopped playing. It is opened again at the next Play.");
+    EXPECT_EQ(notices[1].shown, QStringLiteral("Nessun suono: il dispositivo audio (alsa) ha smesso di suonare. "
+                                               "Verrà riaperto al prossimo Play."));
+
+    sonaro::SynthOptions noFont = options;
+    noFont.soundFontDir = "/nonexistent";
+    Synth without(noFont);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2].shown,
+              QStringLiteral("Nessun suono: in /nonexistent non è stato trovato alcun SoundFont (.sf2)."));
+    EXPECT_FALSE(notices[2].device);  // a sound server would not mend it
 }
 
 TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
