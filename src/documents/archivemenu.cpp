@@ -27,7 +27,7 @@ QString menuText(const QString &text) {
 mainWin *windowForChoice() {
     if (!mainWin::exists()) return nullptr;
     mainWin &w = *mainWin::instance();
-    w.closeCompanions();
+    w.closeTutorial();
     const QWidget *front = QApplication::activeWindow();
     if (front && front != &w) return nullptr;
     return w.feature<SongDocument>() ? &w : nullptr;

@@ -154,7 +154,7 @@ bool SongDocument::openFile(const QString &path) {
     speed->setMenuValue(row);
     speed->setCaption(speed->list(row));
     speed->setEnabled(w_.debugBox()->value());
-    w_.closeCompanions();
+    w_.closeTutorial();
     if (!setTags(file.text, name)) return false;
 
     theFileName = setName(name);
@@ -185,7 +185,7 @@ bool SongDocument::openDocument(const QString &path) {
 // ---- new document and the save-first question ----
 
 void SongDocument::openNew() {
-    w_.closeCompanions();
+    w_.closeTutorial();
     w_.setTitle(tidbits::kUntitled());
     // The score goes first: the base note's handler then has no notes to rewrite and no reason to
     // refuse a ring tone's other base.

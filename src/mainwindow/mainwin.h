@@ -97,8 +97,9 @@ class mainWin : public sonaro::Window, public MenuTarget {
     QString noticeText() const;
     void setHeadersVis(bool show);
     // A song is about to replace the window's song: the windows that live beside this one only
-    // while its song stays (they load songs of their own into it) go first, through songLeaving.
-    void closeCompanions() { emit songLeaving(); }
+    // while its song stays (the tutorial loads songs of its own into it) close themselves on
+    // songLeaving. The frame itself knows none of them.
+    void closeTutorial() { emit songLeaving(); }
     QString findAudacity();
     void resetCan();
     void setGrey(int key);
