@@ -324,7 +324,7 @@ void ScoreEngine::textColoring() {
 void ScoreEngine::setNoteBarResult() {
     ScoreField &f = win_.scoreField();
     // The text first: a field may learn from reading it how to count positions cheaply.
-    const std::u32string score = f.text();
+    const std::u32string &score = f.text();
     win_.setStatusText(noteBarStatus(score, f.selStart(), f.selLength(), win_.playing(), win_.debugMode(),
                                      tr(scoretexts::kBar), tr(scoretexts::kNote)));
 }
