@@ -1,5 +1,6 @@
 #include "engine/scoreengine.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/mplayer.h"
@@ -97,13 +98,8 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
         char32_t c;
         int src;
     };
-    std::vector<Ch> cur;
-    cur.reserve(score.size());
-    for (size_t i = 0; i < score.size(); ++i) cur.push_back({score[i], static_cast<int>(i)});
-
     size_t lead = 0;
-    while (lead < 11 && lead < cur.size() && cur[lead].c == kBar) ++lead;
-    cur.erase(cur.begin(), cur.begin() + static_cast<long>(lead));
+    while (lead < 11 && lead < score.size() && score[lead] == kBar) ++lead;
 
     enum Keep { First, Second, Swap };
     struct Rule {
@@ -144,9 +140,30 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
             if (r.a == c) return true;
         return false;
     };
-    bool clean = cur.empty() || (cur.back().c != kBar && cur.back().c != U',' && cur.back().c != U'*');
-    for (size_t i = 0; clean && i + 1 < cur.size(); ++i)
-        if (candidate(cur[i].c) && ruled(cur[i].c, cur[i + 1].c)) clean = false;
+    // The look is made on the text itself, with a table for the first characters of the pairs: on a
+    // long clean score this is all the work there is.
+    static const auto firstOfPair = [] {
+        std::array<bool, 128> out{};
+        for (const Rule &r : rules)
+            if (r.a < out.size()) out[r.a] = true;
+        return out;
+    }();
+    const std::u32string_view body = score.substr(lead);
+    bool clean = body.empty() || (body.back() != kBar && body.back() != U',' && body.back() != U'*');
+    for (size_t i = 0; clean && i + 1 < body.size(); ++i) {
+        const char32_t c = body[i];
+        if ((c < firstOfPair.size() ? firstOfPair[c] : candidate(c)) && ruled(c, body[i + 1])) clean = false;
+    }
+    // Every character before the caret that stays keeps its place before it.
+    if (clean) {
+        const long kept =
+            std::clamp<long>(long{pos} - static_cast<long>(lead), 0, static_cast<long>(body.size()));
+        return {std::u32string(body), static_cast<int>(kept)};
+    }
+
+    std::vector<Ch> cur;
+    cur.reserve(body.size());
+    for (size_t i = lead; i < score.size(); ++i) cur.push_back({score[i], static_cast<int>(i)});
 
     for (int round = 0; round < 11 && !clean; ++round) {
         const size_t before = cur.size();
@@ -307,7 +324,7 @@ void ScoreEngine::textColoring() {
 void ScoreEngine::setNoteBarResult() {
     ScoreField &f = win_.scoreField();
     // The text first: a field may learn from reading it how to count positions cheaply.
-    const std::u32string score = f.text();
+    const std::u32string &score = f.text();
     win_.setStatusText(noteBarStatus(score, f.selStart(), f.selLength(), win_.playing(), win_.debugMode(),
                                      tr(scoretexts::kBar), tr(scoretexts::kNote)));
 }

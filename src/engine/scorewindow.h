@@ -19,7 +19,8 @@ struct ColorRun {
 class ScoreField {
   public:
     virtual ~ScoreField() = default;
-    virtual std::u32string text() const = 0;
+    // Valid until the text next changes.
+    virtual const std::u32string &text() const = 0;
     virtual void setText(const std::u32string &t) = 0;
     virtual int selStart() const = 0;
     // Places the caret; the selection becomes empty.
@@ -96,7 +97,7 @@ class MemoryScoreField : public ScoreField {
     std::vector<ColorRun> colors;
     int textSets = 0;  // how often the whole text was set (a real field lays it all out again)
 
-    std::u32string text() const override { return content; }
+    const std::u32string &text() const override { return content; }
     void setText(const std::u32string &t) override {
         ++textSets;
         content = t;

@@ -157,7 +157,7 @@ int QtScoreField::toChars(int units) const {
     return chars;
 }
 
-std::u32string QtScoreField::text() const {
+const std::u32string &QtScoreField::text() const {
     if (!text_) {
         const QString t = plain(f_);
         noteWide(t);

@@ -49,7 +49,7 @@ class QtScoreField : public ScoreField {
     QtScoreField(const QtScoreField &) = delete;
     QtScoreField &operator=(const QtScoreField &) = delete;
 
-    std::u32string text() const override;
+    const std::u32string &text() const override;
     void setText(const std::u32string &t) override;
     int selStart() const override;
     void setSelStart(int pos) override;
