@@ -20,26 +20,14 @@
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
 #include "support/scripteddialogs.h"
+#include "support/silentdevice.h"
 
 namespace {
 
 const QString kInCell = QStringLiteral(
     "In 'Cellphone-Rings' mode chords, volume-changings, Tempo-variations and/or bars are not allowed.");
 
-// A silent sound device: playback reaches it and nothing more.
-struct Silence : PlayHost, NoteSink {
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return 0; }
-    void waitUntil(long long) override {}
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice, int) override {}
-    void noteOn(Voice, int, int) override {}
-    void noteOff(Voice, int) override {}
-    void allNotesOff() override {}
-};
+using Silence = SilentDevice;
 
 class Typing : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
 #include "support/scripteddialogs.h"
+#include "support/silentdevice.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ constexpr auto kCtl = Qt::MetaModifier;     // Control
 constexpr auto kShift = Qt::ShiftModifier;
 
 // The window's sound device as a list of what reached it.
-struct Recorder : PlayHost, NoteSink {
+struct Recorder : SilentDevice {
     std::vector<std::string> events;  // "on 69 77", "off 69"
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return 0; }
-    void waitUntil(long long) override {}
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice, int) override {}
     void noteOn(Voice, int n, int v) override {
         events.push_back("on " + std::to_string(n) + " " + std::to_string(v));
     }

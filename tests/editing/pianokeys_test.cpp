@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
 #include "support/scripteddialogs.h"
+#include "support/silentdevice.h"
 
 namespace {
 
@@ -34,17 +35,9 @@ bool isBlackKey(int key) {
 }
 
 // The window's sound device: what is sounding now, and every note-on and note-off in order.
-struct Recorder : PlayHost, NoteSink {
+struct Recorder : SilentDevice {
     std::vector<std::string> events;
     std::map<int, int> sounding;  // note → how many note-ons not yet ended
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return 0; }
-    void waitUntil(long long) override {}
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice, int) override {}
     void noteOn(Voice, int n, int v) override {
         events.push_back("on " + std::to_string(n) + " " + std::to_string(v));
         ++sounding[n];

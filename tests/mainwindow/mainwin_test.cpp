@@ -21,6 +21,7 @@
 #include "platform/synth.h"
 #include "platform/texts.h"
 #include "support/scripteddialogs.h"
+#include "support/silentdevice.h"
 
 using sonaro::Control;
 using sonaro::Rgb;
@@ -28,19 +29,7 @@ using sonaro::Rgb;
 namespace {
 
 // Notes and time that go nowhere, so that the window never loads the real synthesizer.
-struct Silent : PlayHost, NoteSink {
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return 0; }
-    void waitUntil(long long) override {}
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice, int) override {}
-    void noteOn(Voice, int, int) override {}
-    void noteOff(Voice, int) override {}
-    void allNotesOff() override {}
-};
+using Silent = SilentDevice;
 
 // A fresh main window for each test; closing it ends it.
 class MainWinTest : public ::testing::Test {
