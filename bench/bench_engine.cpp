@@ -16,6 +16,7 @@
 #include "engine/timeline.h"
 #include "previous/parser.h"
 #include "previous/timeline.h"
+#include "support/loghost.h"
 
 namespace {
 
@@ -285,27 +286,6 @@ struct SameSong {
 
 struct DebugHost : ParseHost {
     bool debugMode() const override { return true; }
-};
-
-// Plays through a clock that jumps to each deadline, writing down every note sent and when.
-struct LogHost : PlayHost, NoteSink {
-    long long now = 0;
-    std::vector<TimelineEvent> log;
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return now; }
-    void waitUntil(long long d) override { now = std::max(now, d); }
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice v, int i) override {
-        log.push_back({now, TimelineEvent::Kind::Instrument, v, i, 0});
-    }
-    void noteOn(Voice v, int n, int vel) override {
-        log.push_back({now, TimelineEvent::Kind::NoteOn, v, n, vel});
-    }
-    void noteOff(Voice v, int n) override { log.push_back({now, TimelineEvent::Kind::NoteOff, v, n, 0}); }
-    void allNotesOff() override {}
 };
 
 bool sameTimeline(const Timeline &a, const Timeline &b) {

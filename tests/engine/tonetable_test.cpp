@@ -7,6 +7,7 @@
 
 #include "engine/mplayer.h"
 #include "engine/timeline.h"
+#include "support/loghost.h"
 
 namespace {
 
@@ -24,23 +25,6 @@ const char *const kSongs[] = {
     "x:d=4,o=5,b=90:t+20tc,d,t-20t*c,e,t+5t*t+5t,f,t+10tc*t+5td,v+5vt+10ti41ic",
     "x:d=4,o=5,b=120:c,d,h,e",
     "x:d=4,o=5,b=120:c,4e*8g*,d",
-};
-
-// Plays the rows through a clock that jumps to each deadline, writing down every note and when.
-struct LogHost : PlayHost, NoteSink {
-    long long now = 0;
-    std::vector<TimelineEvent> log;
-    NoteSink &notes() override { return *this; }
-    long long nowMicros() override { return now; }
-    void waitUntil(long long d) override { now = std::max(now, d); }
-    void resetCancel() override {}
-    bool cancelRequested() override { return false; }
-    void playEnded() override {}
-    void playCancelled(int) override {}
-    void setInstrument(Voice v, int i) override { log.push_back({now, TimelineEvent::Kind::Instrument, v, i, 0}); }
-    void noteOn(Voice v, int n, int vel) override { log.push_back({now, TimelineEvent::Kind::NoteOn, v, n, vel}); }
-    void noteOff(Voice v, int n) override { log.push_back({now, TimelineEvent::Kind::NoteOff, v, n, 0}); }
-    void allNotesOff() override {}
 };
 
 void expectSameTimeline(const Timeline &a, const Timeline &b, const char *song) {
