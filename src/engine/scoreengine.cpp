@@ -135,25 +135,24 @@ std::pair<std::u32string, int> cleanScore(std::u32string_view score, int pos) {
             if (r.a == a && r.b == b) return true;
         return false;
     };
-    const auto candidate = [&](char32_t c) {
-        for (const Rule &r : rules)
-            if (r.a == c) return true;
-        return false;
-    };
-    // The look is made on the text itself, with a table for the first characters of the pairs: on a
-    // long clean score this is all the work there is.
+    // The first characters of the pairs, by table where it can: on a long clean score this look is
+    // all the work there is, and it is made on the text itself.
     static const auto firstOfPair = [] {
         std::array<bool, 128> out{};
         for (const Rule &r : rules)
             if (r.a < out.size()) out[r.a] = true;
         return out;
     }();
+    const auto candidate = [&](char32_t c) {
+        if (c < firstOfPair.size()) return firstOfPair[c];
+        for (const Rule &r : rules)
+            if (r.a == c) return true;
+        return false;
+    };
     const std::u32string_view body = score.substr(lead);
     bool clean = body.empty() || (body.back() != kBar && body.back() != U',' && body.back() != U'*');
-    for (size_t i = 0; clean && i + 1 < body.size(); ++i) {
-        const char32_t c = body[i];
-        if ((c < firstOfPair.size() ? firstOfPair[c] : candidate(c)) && ruled(c, body[i + 1])) clean = false;
-    }
+    for (size_t i = 0; clean && i + 1 < body.size(); ++i)
+        if (candidate(body[i]) && ruled(body[i], body[i + 1])) clean = false;
     // Every character before the caret that stays keeps its place before it.
     if (clean) {
         const long kept =
