@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace sonaro::fonts {
@@ -18,8 +18,8 @@ QFont interfaceFont(int pixels) {
     // DejaVu Sans is part of the set-up; other machines fall back to the application's family.
     // Asked once: the font database is slow to ask for every control.
     static const QString family = [] {
-        const QFont dejavu(QStringLiteral("DejaVu Sans"));
-        return QFontInfo(dejavu).exactMatch() ? dejavu.family() : QGuiApplication::font().family();
+        const QString dejavu = QStringLiteral("DejaVu Sans");
+        return QFontDatabase::hasFamily(dejavu) ? dejavu : QGuiApplication::font().family();
     }();
     QFont f(family);
     f.setPixelSize(pixels);

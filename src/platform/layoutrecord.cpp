@@ -1,5 +1,9 @@
 #include "platform/layoutrecord.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace sonaro {
 
 void RecordWriter::name(const char *n) {
@@ -51,6 +55,22 @@ bool isNameChar(char ch) {
 }
 }  // namespace
 
+namespace {
+// A property's name as targets look it up, lower case. A window's records name the same few dozen
+// properties hundreds of times, so each is made once (records are applied on the interface thread).
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+const QString &lowerName(QByteArrayView raw) {
+    static std::unordered_map<std::string, QString, NameHash, std::equal_to<>> made;
+    const std::string_view key(raw.data(), std::size_t(raw.size()));
+    auto it = made.find(key);
+    if (it == made.end()) it = made.emplace(std::string(key), QString::fromLatin1(raw).toLower()).first;
+    return it->second;
+}
+}  // namespace
+
 RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
     struct Batch {
         PropertyTarget &t;
@@ -64,7 +84,7 @@ RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
         qsizetype nameEnd = pos;
         while (nameEnd < end && isNameChar(r[nameEnd])) ++nameEnd;
         if (nameEnd >= end || r[nameEnd] != ' ') return RecordError::BadName;
-        const QString name = QString::fromLatin1(r.mid(pos, nameEnd - pos)).toLower();
+        const QString name = lowerName(QByteArrayView(r).sliced(pos, nameEnd - pos));
         pos = nameEnd + 1;
         const auto type = target.propertyType(name);
         if (!type) return RecordError::UnknownProperty;

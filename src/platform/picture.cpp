@@ -30,16 +30,26 @@ std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear) {
     if (img.isNull()) return nullptr;
     auto pic = std::make_unique<Picture>();
     pic->image = std::move(img);
-    QString twice = path;
-    if (twice.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        twice.insert(twice.size() - 4, QLatin1String("@2x"));
-    QImage big = twice != path ? readPng(twice, whiteIsClear) : QImage();
-    // A file of any other size is not this picture's double: it is left unused.
-    if (big.size() == pic->image.size() * 2) {
-        big.setDevicePixelRatio(2.0);
-        pic->image2x = std::move(big);
+    pic->whiteIsClear = whiteIsClear;
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        pic->doublePath = path;
+        pic->doublePath.insert(path.size() - 4, QLatin1String("@2x"));
     }
     return pic;
+}
+
+const QImage &Picture::forRatio(qreal devicePixelRatio) const {
+    if (devicePixelRatio <= 1.0) return image;
+    if (!doubleRead_) {
+        doubleRead_ = true;
+        QImage big = doublePath.isEmpty() ? QImage() : readPng(doublePath, whiteIsClear);
+        // A file of any other size is not this picture's double: it is left unused.
+        if (big.size() == image.size() * 2) {
+            big.setDevicePixelRatio(2.0);
+            double_ = std::move(big);
+        }
+    }
+    return double_.isNull() ? image : double_;
 }
 
 }  // namespace sonaro

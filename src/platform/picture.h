@@ -8,14 +8,21 @@
 namespace sonaro {
 
 struct Picture {
-    // At its own size; `image2x` is the same picture drawn at twice the size for screens with two
-    // device pixels to the pixel (null when there is none).
+    // At its own size.
     QImage image;
-    QImage image2x;
     // The image to paint on a device of this pixel ratio; either way it covers image.size() pixels.
-    const QImage &forRatio(qreal devicePixelRatio) const {
-        return devicePixelRatio > 1.0 && !image2x.isNull() ? image2x : image;
-    }
+    // Screens with two device pixels to the pixel get the same picture drawn at twice the size when
+    // there is one; it is read the first time such a screen asks for it, so that a start on an
+    // ordinary screen reads and keeps only the pictures it shows.
+    const QImage &forRatio(qreal devicePixelRatio) const;
+
+    // Where the double is read from (empty: none), and whether its white is see-through.
+    QString doublePath;
+    bool whiteIsClear = false;
+
+  private:
+    mutable QImage double_;
+    mutable bool doubleRead_ = false;
 };
 
 // Reads a PNG, and beside it the file of the same name ending in "@2x" when there is one; null when

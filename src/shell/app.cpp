@@ -32,6 +32,7 @@
 #include "editing/toolbuttons.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playcontrols.h"
+#include "platform/appstyle.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
@@ -203,6 +204,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
         if (start == SingleInstance::Start::Alone) instance.reset();
     }
     quitOnSignals(app);
+    sonaro::installAppStyle();
     // Z, X and Esc are tracked from the first event on, so that a key held early is seen.
     sonaro::keyboard();
     if (beforeShow) beforeShow(app);

@@ -523,6 +523,22 @@ TEST_F(Starts, ACrashedSonaroBlocksNoLaterStart) {
 
 // --help and --version answer on the terminal and end, and a wrong option is refused, without any
 // window: --help and --version even without a display.
+// Every picture of the first window, the style's own among them, is read as the PNG it is: no
+// image plugin is loaded on the way to the window, nor the JPEG library one of them brings.
+TEST_F(Starts, TheWindowLoadsNoImagePlugin) {
+    const QString file = song(QStringLiteral("Pictures.qo4c"));
+    QProcess &p = start({file});
+    QByteArray said;
+    // The song named on the command line opens once the window has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(p, said).contains(file); }, 30000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/imageformats/")) << mapped.constData();
+    EXPECT_FALSE(mapped.contains("libjpeg"));
+    EXPECT_TRUE(endIt(p));
+}
+
 TEST_F(Starts, HelpVersionAndWrongOptionsOpenNoWindow) {
     env_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     struct Case {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/appstyle.h"
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
 
@@ -165,6 +168,26 @@ TEST(Controls, BevelButtonPlacesItsCaptionByItsAlignmentAndInset) {
               59 - menu.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &menu));
 }
 
+// The program's style reads the menu bar's extension arrow by itself: the same pictures, at the same
+// sizes, as the style it wraps, in both directions of writing.
+TEST(AppStyle, TheMenuBarsExtensionArrowIsTheWrappedStylesOwn) {
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    const std::unique_ptr<QStyle> ours(appStyleOver(QStyleFactory::create(QStringLiteral("Fusion"))));
+    ASSERT_TRUE(plain && ours);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        const auto arrow = [](const QStyle &style) {
+            return style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        };
+        const QIcon want = arrow(*plain), got = arrow(*ours);
+        ASSERT_FALSE(want.availableSizes().isEmpty());
+        EXPECT_EQ(got.availableSizes(), want.availableSizes());
+        for (const QSize &size : want.availableSizes())
+            EXPECT_EQ(got.pixmap(size).toImage(), want.pixmap(size).toImage()) << size.width() << " " << direction;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(Pictures, AtTwoDevicePixelsToThePixelTheDoubleDrawingIsShown) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -178,7 +201,13 @@ TEST(Pictures, AtTwoDevicePixelsToThePixelTheDoubleDrawingIsShown) {
     const auto pic = loadPicture(dir.filePath("p.png"), true);
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->image.size(), QSize(3, 2));
+    // The double is read when a screen of two device pixels first asks for it, not before: the
+    // file as it is then is the one shown.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) two.setPixel(x, y, qRgb(200, 30 * x, 50 * y));
+    ASSERT_TRUE(two.save(dir.filePath("p@2x.png")));
     EXPECT_EQ(pic->forRatio(2.0).size(), QSize(6, 4));
+    EXPECT_EQ(pic->forRatio(2.0).convertToFormat(QImage::Format_RGB32), two);
     EXPECT_EQ(pic->forRatio(1.0).size(), QSize(3, 2));
 
     const auto shownAtTwice = [&](QWidget &wd, QPoint at) {
