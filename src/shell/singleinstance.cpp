@@ -1,21 +1,25 @@
 #include "shell/singleinstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -52,14 +56,107 @@ QString ownFile(const char *suffix) {
     return folder + QStringLiteral("/sonaro-") + QString::number(::getuid()) + QLatin1String(suffix);
 }
 
+// The address of the socket at `path`; false when the path does not fit one.
+bool socketAddress(const QString &path, sockaddr_un &address, socklen_t &length) {
+    const QByteArray p = QFile::encodeName(path);
+    address = {};
+    if (p.isEmpty() || p.contains('\0') || p.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, p.constData(), static_cast<std::size_t>(p.size()) + 1);
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + p.size() + 1);
+    return true;
+}
+
+const sockaddr *asAddress(const sockaddr_un &address) {
+    return reinterpret_cast<const sockaddr *>(&address);
+}
+
+// A stream socket that is closed with its owner; not handed to programs Sonaro starts.
+struct OwnedSocket {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    OwnedSocket() = default;
+    OwnedSocket(const OwnedSocket &) = delete;
+    OwnedSocket &operator=(const OwnedSocket &) = delete;
+    ~OwnedSocket() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Waits until the socket can be read or written (or has failed, which the next call tells); false
+// when the time is up first.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1 << 30)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
 // The user at the other end of a connection.
-bool sameUser(QLocalSocket *socket) {
+bool sameUser(int fd) {
     struct ucred cred {};
     socklen_t len = sizeof cred;
-    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == ::getuid();
 }
+
+// One connection of a later start: its request is read as it comes, answered "OK" when whole and
+// well-formed, and the connection dropped without a word otherwise.
+class Peer : public QObject {
+  public:
+    using TakeFn = std::function<void(const QStringList &)>;
+    Peer(int fd, TakeFn take, QObject *parent) : QObject(parent), fd_(fd), take_(std::move(take)) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &Peer::read);
+        // A peer that never finishes its request is let go.
+        QTimer::singleShot(5000, this, &Peer::drop);
+    }
+    ~Peer() override { ::close(fd_); }
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+
+  private:
+    void drop() {
+        notifier_->setEnabled(false);
+        ::shutdown(fd_, SHUT_RDWR);
+        deleteLater();
+    }
+    void read() {
+        bool ended = false;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                bytes_.append(chunk, n);
+                if (bytes_.size() > SingleInstance::kMaxRequest) return drop();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            // Anything but "nothing more for now" ends the connection; what came is looked at first.
+            ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        if (!bytes_.endsWith(kEnd)) {
+            // Wait for the rest, unless what came already cannot begin a request.
+            const qsizetype n = std::min(bytes_.size(), kHello.size());
+            if (ended || bytes_.left(n) != kHello.left(n)) drop();
+            return;
+        }
+        const std::optional<QStringList> paths = SingleInstance::parseRequest(bytes_);
+        if (!paths) return drop();
+        [[maybe_unused]] const ssize_t sent = ::send(fd_, kTaken.constData(), kTaken.size(), MSG_NOSIGNAL);
+        const TakeFn take = take_;
+        drop();
+        take(*paths);
+    }
+
+    int fd_;
+    TakeFn take_;
+    QSocketNotifier *notifier_ = nullptr;
+    QByteArray bytes_;
+};
 
 }  // namespace
 
@@ -68,7 +165,11 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() {
     // The socket file goes while the lock still says it is ours; a start that takes the lock
     // afterwards makes its own.
-    if (server_) server_->close();
+    if (listening_ >= 0) {
+        delete incoming_;
+        ::close(listening_);
+        ::unlink(QFile::encodeName(listeningAt_).constData());
+    }
     if (lock_ >= 0) ::close(lock_);
 }
 
@@ -111,14 +212,37 @@ std::optional<QStringList> SingleInstance::parseRequest(const QByteArray &bytes)
 
 bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) {
     const QString where = socketPath();
-    if (where.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(where);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(request(paths));
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (where.isEmpty() || !socketAddress(where, address, length)) return false;
+    const OwnedSocket socket;
+    if (socket.fd < 0) return false;
+    // A Sonaro whose queue of connections is full takes this one once it has answered others.
+    QDeadlineTimer deadline(timeoutMs);
+    while (::connect(socket.fd, asAddress(address), length) != 0 && errno != EISCONN) {
+        if (errno != EINTR && (errno != EAGAIN || deadline.hasExpired())) return false;
+        if (errno == EAGAIN) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 10)));
+    }
+    const QByteArray bytes = request(paths);
+    deadline = QDeadlineTimer(timeoutMs);
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(socket.fd, bytes.constData() + sent, static_cast<std::size_t>(bytes.size() - sent),
+                                 MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EINTR && (errno != EAGAIN || !waitFor(socket.fd, POLLOUT, deadline)))
+            return false;
+    }
+    deadline = QDeadlineTimer(timeoutMs);
     QByteArray answer;
-    while (answer.size() < kTaken.size() && socket.waitForReadyRead(timeoutMs)) answer += socket.readAll();
+    while (answer.size() < kTaken.size()) {
+        char chunk[16];
+        const ssize_t n = ::recv(socket.fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            answer.append(chunk, n);
+        else if (n == 0 || (errno != EINTR && (errno != EAGAIN || !waitFor(socket.fd, POLLIN, deadline))))
+            break;
+    }
     return answer.startsWith(kTaken);
 }
 
@@ -152,13 +276,31 @@ SingleInstance::Start SingleInstance::claim(const QStringList &paths, int patien
 bool SingleInstance::listen() {
     const QString where = socketPath();
     if (where.isEmpty()) return false;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the lock gets here, so a socket file found now was left by a Sonaro that
     // ended without tidying up.
-    QLocalServer::removeServer(where);
-    if (!server_->listen(where)) return false;
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    const QByteArray file = QFile::encodeName(where);
+    ::unlink(file.constData());
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!socketAddress(where, address, length)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // For this user alone, from the moment it is made: a socket's mode before bind is the mode of
+    // its file.
+    ::fchmod(fd, S_IRWXU);
+    if (::bind(fd, asAddress(address), length) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (::chmod(file.constData(), S_IRWXU) != 0 || ::listen(fd, 50) != 0) {
+        ::close(fd);
+        ::unlink(file.constData());
+        return false;
+    }
+    listening_ = fd;
+    listeningAt_ = where;
+    incoming_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(incoming_, &QSocketNotifier::activated, this, &SingleInstance::accept);
     return true;
 }
 
@@ -181,40 +323,21 @@ void SingleInstance::deliver() {
 }
 
 void SingleInstance::accept() {
-    while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!sameUser(socket)) {
-            socket->abort();
+    for (;;) {
+        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // none left, or none to be had now: the next wake-up tries again
+        }
+        if (!sameUser(fd)) {
+            ::close(fd);
             continue;
         }
-        // A peer that never finishes its request is let go.
-        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        if (socket->bytesAvailable() > 0) readFrom(socket);
+        new Peer(fd, [this](const QStringList &paths) { take(paths); }, this);
     }
 }
 
-void SingleInstance::readFrom(QLocalSocket *socket) {
-    QByteArray bytes = socket->property("sonaroRequest").toByteArray() + socket->readAll();
-    if (bytes.size() > kMaxRequest) {
-        socket->abort();
-        return;
-    }
-    socket->setProperty("sonaroRequest", bytes);
-    if (!bytes.endsWith(kEnd)) {
-        // Wait for the rest, unless what came already cannot begin a request.
-        const qsizetype n = std::min(bytes.size(), kHello.size());
-        if (bytes.left(n) != kHello.left(n)) socket->abort();
-        return;
-    }
-    const std::optional<QStringList> paths = parseRequest(bytes);
-    if (!paths) {
-        socket->abort();
-        return;
-    }
-    socket->write(kTaken);
-    socket->flush();
-    socket->disconnectFromServer();
-    waiting_.push_back(*paths);
+void SingleInstance::take(const QStringList &paths) {
+    waiting_.push_back(paths);
     deliver();
 }

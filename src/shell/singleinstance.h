@@ -3,6 +3,12 @@
 // under a name with the user id), and ends. The running one checks that the peer is the same user
 // and ignores whatever is not a well-formed request.
 //
+// The socket is a plain AF_UNIX stream socket rather than the toolkit's local socket, so the
+// program loads no network library for it. Its path must fit a socket address (107 bytes): when
+// the runtime folder is so deep that it does not, the start that holds the lock runs without a
+// socket, and a later start, finding nobody to hand its files to, keeps trying for its patience
+// (30 s) and then runs on its own.
+//
 // Which start is the one that runs is settled by a lock on a file beside the socket, taken before
 // anything else and held for the life of the process: of starts at the same moment exactly one gets
 // it, and only that one (re)makes the socket. The kernel lets the lock go when a Sonaro ends in any
@@ -17,8 +23,7 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
   public:
@@ -62,11 +67,13 @@ class SingleInstance : public QObject {
     bool takeLock();
     bool listen();
     void accept();
-    void readFrom(QLocalSocket *socket);
     void deliver();
+    void take(const QStringList &paths);
 
     int lock_ = -1;
-    QLocalServer *server_ = nullptr;
+    int listening_ = -1;
+    QString listeningAt_;
+    QSocketNotifier *incoming_ = nullptr;
     OpenFn open_;
     std::deque<QStringList> waiting_;
     bool delivering_ = false;

@@ -392,6 +392,22 @@ TEST_F(RunningInstance, ALiveOnesSocketIsNeverTakenAway) {
     EXPECT_EQ(send(SingleInstance::request({})), QByteArray("OK\n"));
 }
 
+// A runtime folder so deep that the socket's path does not fit a socket address: the start that
+// holds the lock runs without a socket, and a later one, reaching nobody, runs on its own.
+TEST_F(RunningInstance, APathTooLongForASocketLeavesEachStartOnItsOwn) {
+    QString deep = runtime_.path();
+    while (deep.size() < 110) deep += QStringLiteral("/deeper");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    ASSERT_GT(QFile::encodeName(SingleInstance::socketPath()).size(), 107);
+    SingleInstance first;
+    ASSERT_EQ(first.claim({}), SingleInstance::Start::First);
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath()));
+    EXPECT_FALSE(SingleInstance::handOver({}, 200));
+    SingleInstance second;
+    EXPECT_EQ(second.claim({}, 300), SingleInstance::Start::Alone);
+}
+
 // The real program, started as the desktop starts it: each start with its own song files, all of them
 // apart from any Sonaro of the user and with a fresh preferences folder.
 class Starts : public ::testing::Test {
