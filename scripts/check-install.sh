@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI, after `make test`: installs Sonaro into a temporary prefix as a user would and checks what a
 # desktop sees of it (a valid desktop entry, the program's and the song type's icons found through
-# the icon theme, a stripped program), that `make uninstall` leaves nothing behind, and that an
-# install under DESTDIR, as a package is built, writes nothing outside DESTDIR.
+# the icon theme, a stripped program and its stripped network module where the program looks for
+# it), that `make uninstall` leaves nothing behind, and that an install under DESTDIR, as a package
+# is built, writes nothing outside DESTDIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
@@ -26,8 +27,19 @@ done
 mkdir -p "$tmp/home"
 XDG_DATA_HOME=$tmp/home XDG_DATA_DIRS=$prefix/share:/usr/share \
   xvfb-run -a build/tests/install_check "$entry" song.qo4c || fail "the desktop does not find the icons or the song type"
-if readelf -S "$prefix/bin/sonaro" | grep -Eq '\.debug_|\.symtab'; then
-  fail "the installed program carries debug information or symbols"
+module=$prefix/lib/sonaro/sonaro-web.so
+[ -f "$module" ] || fail "no network module $module"
+for f in "$prefix/bin/sonaro" "$module"; do
+  if readelf -S "$f" | grep -Eq '\.debug_|\.symtab'; then
+    fail "$f carries debug information or symbols"
+  fi
+done
+if ldd "$module" | grep -q 'not found'; then
+  fail "the network module lacks libraries: $(ldd "$module" | grep 'not found')"
+fi
+# Only the module loads the network library, when an update check needs it.
+if ldd "$prefix/bin/sonaro" | grep -q 'libQt6Network'; then
+  fail "the installed program loads the network library at start"
 fi
 
 make uninstall
@@ -36,12 +48,12 @@ make uninstall
 # DESTDIR: the files land under it, the desktop's caches are not run, nothing else changes.
 dest=$tmp/dest
 # Where an install to /usr without DESTDIR, or its caches, would write.
-watched=(/usr/bin/sonaro /usr/share/mime /usr/share/applications /usr/share/icons /usr/local "$HOME/.local")
+watched=(/usr/bin/sonaro /usr/lib/sonaro /usr/share/mime /usr/share/applications /usr/share/icons /usr/local "$HOME/.local")
 touch "$tmp/before"
 make install DESTDIR="$dest" PREFIX=/usr
 changed=$(find "${watched[@]}" -newer "$tmp/before" -print 2>/dev/null | head -20 || true)
 [ -z "$changed" ] || fail "an install under DESTDIR changed files outside it: $changed"
-expected=$(printf '%s\n' usr/bin/sonaro usr/share/applications/sonaro.desktop usr/share/mime/packages/sonaro.xml \
+expected=$(printf '%s\n' usr/bin/sonaro usr/lib/sonaro/sonaro-web.so usr/share/applications/sonaro.desktop usr/share/mime/packages/sonaro.xml \
   usr/share/icons/hicolor/{48x48,128x128,256x256}/{apps/sonaro,mimetypes/application-x-sonaro-song}.png | sort)
 got=$(cd "$dest" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || fail "an install under DESTDIR put in place: $got"

@@ -88,7 +88,8 @@ struct OwnedSocket {
 bool waitFor(int fd, short events, const QDeadlineTimer &deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1 << 30)));
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1 << 30)));
         if (ready > 0) return true;
         if (ready == 0 || errno != EINTR) return false;
     }
@@ -221,13 +222,14 @@ bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (::connect(socket.fd, asAddress(address), length) != 0 && errno != EISCONN) {
         if (errno != EINTR && (errno != EAGAIN || deadline.hasExpired())) return false;
-        if (errno == EAGAIN) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 10)));
+        if (errno == EAGAIN)
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 10)));
     }
     const QByteArray bytes = request(paths);
     deadline = QDeadlineTimer(timeoutMs);
     for (qsizetype sent = 0; sent < bytes.size();) {
-        const ssize_t n = ::send(socket.fd, bytes.constData() + sent, static_cast<std::size_t>(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n = ::send(socket.fd, bytes.constData() + sent,
+                                 static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0)
             sent += n;
         else if (n < 0 && errno != EINTR && (errno != EAGAIN || !waitFor(socket.fd, POLLOUT, deadline)))
@@ -333,7 +335,8 @@ void SingleInstance::accept() {
             ::close(fd);
             continue;
         }
-        new Peer(fd, [this](const QStringList &paths) { take(paths); }, this);
+        const auto take = [this](const QStringList &paths) { this->take(paths); };
+        new Peer(fd, take, this);
     }
 }
 

@@ -4,14 +4,9 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QSslConfiguration>
-#include <QTimer>
 #include <cstring>
 
 #include "app/tidbits.h"
@@ -30,7 +25,7 @@ namespace {
 constexpr qint64 kMostBytes = 64 * 1024;
 
 struct Settings {
-    QList<QSslCertificate> extraCertificates;
+    QByteArray extraCertificatesPem;
     int startDelayMs = 1000;
     int timeoutMs = 30000;
 };
@@ -129,8 +124,8 @@ QUrl updateWin::serverBase() {
     return QUrl(s.value(QStringLiteral("server"), QStringLiteral("https://") + defaultHost()).toString());
 }
 
-void updateWin::setExtraCertificates(const QList<QSslCertificate> &certificates) {
-    settings().extraCertificates = certificates;
+void updateWin::setExtraCertificates(const QByteArray &pem) {
+    settings().extraCertificatesPem = pem;
 }
 
 void updateWin::setTimings(int startDelayMs, int timeoutMs) {
@@ -209,7 +204,6 @@ updateWin::updateWin() : sonaro::Window(nullptr) {
     Layout();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
-    hp_ = new QNetworkAccessManager(this);
     CreateControls();
     openControls();
     // Event_Open: the request goes out a moment after the window is up.
@@ -286,55 +280,40 @@ void updateWin::Timer1_Action() {
         hp_Error(0);
         return;
     }
-    QNetworkRequest request(versionFileUrl(base, AppVersion::current().shortVersion));
-    // A moved file is not followed: the reply must come from the server asked.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!settings().extraCertificates.isEmpty()) tls.addCaCertificates(settings().extraCertificates);
-    request.setSslConfiguration(tls);
-    reply_ = hp_->get(request);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received <= kMostBytes || !reply_) return;
-        tooLarge_ = true;
-        reply_->abort();
-    });
-    connect(reply_, &QNetworkReply::finished, this, &updateWin::requestDone);
-    timeout_ = new QTimer(this);
-    timeout_->setSingleShot(true);
-    connect(timeout_, &QTimer::timeout, this, [this] {
-        if (!reply_) return;
-        timedOut_ = true;
-        reply_->abort();
-    });
-    timeout_->start(settings().timeoutMs);
+    sonaro::WebRequest::Get get;
+    get.url = versionFileUrl(base, AppVersion::current().shortVersion);
+    get.extraCertificatesPem = settings().extraCertificatesPem;
+    get.timeoutMs = settings().timeoutMs;
+    get.mostBytes = kMostBytes;
+    request_ = sonaro::WebRequest::get(get, this);
+    connect(request_, &sonaro::WebRequest::finished, this, &updateWin::requestDone);
 }
 
 void updateWin::requestDone() {
-    QNetworkReply *reply = reply_;
-    if (!reply) return;
-    reply_ = nullptr;
-    reply->deleteLater();
-    if (timeout_) timeout_->stop();
-    if (tooLarge_) {
-        hp_PageReceived(0, QStringLiteral("?"));  // not a version file
-        return;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !timedOut_) {
-        hp_PageReceived(status.toInt(), QString::fromUtf8(reply->readAll()));
-        return;
-    }
-    switch (reply->error()) {
-        case QNetworkReply::OperationCanceledError:
-            hp_Error(timedOut_ ? 0 : -3205);
+    sonaro::WebRequest *request = request_;
+    if (!request) return;
+    request_ = nullptr;
+    request->deleteLater();
+    using Outcome = sonaro::WebRequest::Outcome;
+    const sonaro::WebRequest::Answer &answer = request->answer();
+    switch (answer.outcome) {
+        case Outcome::Answered:
+            hp_PageReceived(answer.httpStatus, QString::fromUtf8(answer.body));
             break;
-        case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::UnknownNetworkError:
+        case Outcome::TooLarge:
+            hp_PageReceived(0, QStringLiteral("?"));  // not a version file
+            break;
+        case Outcome::Cancelled:
+            hp_Error(-3205);
+            break;
+        case Outcome::Unreachable:
             hp_Error(103);  // most likely not online
             break;
-        default:
+        case Outcome::NoModule:
+            hp_Error(0, answer.why);
+            break;
+        case Outcome::Failed:
+        case Outcome::TimedOut:
             hp_Error(0);
             break;
     }
@@ -372,7 +351,7 @@ void updateWin::hp_PageReceived(int httpStatus, const QString &content) {
         newerVr(*version);
 }
 
-void updateWin::hp_Error(int code) {
+void updateWin::hp_Error(int code, const QString &why) {
     if (code == -3205) {
         close();
         return;
@@ -380,7 +359,7 @@ void updateWin::hp_Error(int code) {
     // The server asked, which the settings may have put elsewhere than the default one.
     const QUrl base = serverBase();
     say(kNotContacted(base.host().isEmpty() ? base.toString() : base.host()),
-        code == 103 ? kMakeOnline() : QString());
+        code == 103 ? kMakeOnline() : why);
 }
 
 void updateWin::askUpgrade(const QString &version, const QString &description, const QString &downloadUrl) {
@@ -424,11 +403,10 @@ void updateWin::keyPressEvent(QKeyEvent *e) {
 
 void updateWin::closeEvent(QCloseEvent *e) {
     // Event_CancelClose: the request goes with the window, and nothing it sends later arrives.
-    if (QNetworkReply *reply = reply_) {
-        reply_ = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (sonaro::WebRequest *request = request_) {
+        request_ = nullptr;
+        request->disconnect(this);
+        delete request;
     }
     sonaro::Window::closeEvent(e);
     // Gone for the program from here on, though deleted only once the event loop gets to it.

@@ -3,20 +3,18 @@
 // path; the only outside effect is opening the download page when the user accepts the offer.
 #pragma once
 
-#include <QList>
+#include <QByteArray>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <optional>
 #include <vector>
 
 #include "mainwindow/layoutbuilder.h"
+#include "platform/webrequest.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 
@@ -32,8 +30,8 @@ class updateWin : public sonaro::Window {
     // "Sonaro Prefs/Sonaro Updates.ini" in the user's configuration folder names another.
     static QUrl serverBase();
     static QString defaultHost();
-    // Certificates trusted besides the system's (a test server's own).
-    static void setExtraCertificates(const QList<QSslCertificate> &certificates);
+    // Certificates trusted besides the system's (a test server's own), in PEM.
+    static void setExtraCertificates(const QByteArray &pem);
     // The wait before the request and the longest the request may take, in milliseconds.
     static void setTimings(int startDelayMs, int timeoutMs);
 
@@ -87,15 +85,11 @@ class updateWin : public sonaro::Window {
     void requestDone();
     void hp_PageReceived(int httpStatus, const QString &content);
     // code: 103 when the user is to be told to go online, -3205 for a check ended without a word,
-    // anything else for the plain "could not be contacted".
-    void hp_Error(int code);
+    // anything else for the plain "could not be contacted", with `why` below it when given.
+    void hp_Error(int code, const QString &why = QString());
     void askUpgrade(const QString &version, const QString &description, const QString &downloadUrl);
     void newerVr(const QString &version);
     void say(const QString &message, const QString &explanation);
 
-    QNetworkAccessManager *hp_ = nullptr;
-    QPointer<QNetworkReply> reply_;
-    class QTimer *timeout_ = nullptr;
-    bool timedOut_ = false;
-    bool tooLarge_ = false;
+    QPointer<sonaro::WebRequest> request_;
 };

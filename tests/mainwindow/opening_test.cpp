@@ -518,6 +518,21 @@ TEST_F(Starts, ManyAtOnceLeaveOneThatGetsEveryFile) {
     EXPECT_TRUE(endIt(*started_[running[0]]));
 }
 
+// Sonaro starts and shows its window without loading the network library and what it brings:
+// only the update check needs it, and opens it when it runs.
+TEST_F(Starts, TheWindowShowsWithoutTheNetworkLibrary) {
+    QProcess &p = start({});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(p, said).isEmpty(); }, 30000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    EXPECT_TRUE(loaded.contains("libQt6Widgets")) << "the map of the program's libraries is read";
+    for (const char *library : {"libQt6Network", "libkrb5", "libgssapi", "libproxy", "sonaro-web"})
+        EXPECT_FALSE(loaded.contains(library)) << library;
+    EXPECT_TRUE(endIt(p));
+}
+
 // A Sonaro that crashed (killed at once, leaving its socket and lock files) blocks no later start.
 TEST_F(Starts, ACrashedSonaroBlocksNoLaterStart) {
     const QString file = song(QStringLiteral("After.qo4c"));

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSslKey>
 #include <QSslServer>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "platform/webrequest.h"
 #include "shell/aboutbox.h"
 #include "shell/updatecheck.h"
 #include "support/scripteddialogs.h"
@@ -28,6 +30,11 @@ class UpdateUrlCatcher : public QObject {
   public slots:
     void take(const QUrl &url) { urls << url; }
 };
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
 
 QByteArray dataFile(const char *name) {
     // The test's own certificate and key lie beside it, in the source tree: found by the
@@ -98,7 +105,7 @@ class UpdateCheck : public ::testing::Test {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         ASSERT_TRUE(server.start());
         useServer(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
-        updateWin::setExtraCertificates({QSslCertificate(dataFile("update_test_cert.pem"))});
+        updateWin::setExtraCertificates(dataFile("update_test_cert.pem"));
         updateWin::setTimings(0, 5000);
         running(2, 1, 0, QStringLiteral("2.1.0"));
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "take");
@@ -348,6 +355,35 @@ TEST_F(UpdateCheck, OnlyATrustedHttpsServerIsAsked) {
     EXPECT_TRUE(check());
     EXPECT_EQ(onlyMessage().message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(catcher.urls.isEmpty());
+}
+
+// Without its network module the check asks nobody, and says it could not make contact and why.
+TEST_F(UpdateCheck, WithoutTheNetworkModuleItSaysWhy) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notALibrary = folder.filePath(QStringLiteral("sonaro-web.so"));
+    writeBytes(notALibrary, "not a library");
+    const auto restore = qScopeGuard([] { sonaro::web::setModuleFile(QString()); });
+    const struct {
+        QString file;
+        QString explanation;
+    } cases[] = {
+        {folder.filePath(QStringLiteral("gone/sonaro-web.so")),
+         QStringLiteral("Sonaro cannot go online: its network module sonaro-web.so is missing.")},
+        {notALibrary, QStringLiteral("Sonaro cannot go online: its network module %1 could not be loaded (")
+                          .arg(notALibrary)},
+    };
+    server.body = versionFile("2.2.0", download().toLatin1());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs->messages.clear();
+        sonaro::web::setModuleFile(c.file);
+        EXPECT_TRUE(check());
+        const sonaro::MessageSpec &m = onlyMessage();
+        EXPECT_EQ(m.message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
+        EXPECT_TRUE(m.explanation.startsWith(c.explanation)) << m.explanation.toStdString();
+    }
+    EXPECT_TRUE(server.paths.isEmpty());
 }
 
 TEST(UpdateVersions, ComparedPartByPartAsNumbers) {
