@@ -65,41 +65,45 @@ inline double signedValue(std::string_view s) {
     return digitsValue(s);
 }
 
-// Songs use a handful of durations over and over, mostly at a handful of tempos; remembering
-// them saves the divisions without changing a single result.
+// Songs use a handful of durations over and over, at a handful of tempos; remembering them saves
+// the divisions without changing a single result. A row per tempo holds the short duration values,
+// dotted and not; rows are found by the tempo's low bits, and a tempo takes over the row of another
+// when it needs its place.
 class DurationCache {
   public:
-    [[gnu::always_inline]] int32_t get(int tempo, int d, bool dotted) {
-        if (d < 0 || d >= 256) return notation::durationMicros(tempo, d, dotted);
-        const unsigned key = (static_cast<unsigned>(tempo) << 9) ^ (static_cast<unsigned>(d) << 1) ^ dotted;
-        Entry &e = slots_[(key * 2654435761u) >> (32 - kBits)];
-        if (e.key == key && e.tempo == tempo && e.filled) return e.micros;
-        return fill(e, key, tempo, d, dotted);
+    static constexpr int kShort = 33;  // duration values 0 to 32
+    struct Row {
+        int tempo = 0;
+        std::array<int32_t, 2 * kShort> micros{};  // 0: not worked out yet (or of no length)
+    };
+
+    [[gnu::always_inline]] Row &row(int tempo) {
+        Row &r = rows_[static_cast<unsigned>(tempo) % kRows];
+        if (r.tempo != tempo) [[unlikely]]
+            take(r, tempo);
+        return r;
     }
-    [[gnu::always_inline]] int32_t get(int tempo, double d, bool dotted) {
+    // A short duration value d (0 <= d < kShort) at the row's tempo.
+    [[gnu::always_inline]] static int32_t get(Row &r, int d, bool dotted) {
+        int32_t &m = r.micros[2 * static_cast<unsigned>(d) + dotted];
+        if (m == 0) [[unlikely]]
+            m = notation::durationMicros(r.tempo, d, dotted);
+        return m;
+    }
+    int32_t get(int tempo, double d, bool dotted) {
         const int di = static_cast<int>(d);
-        if (di == d && di >= 0 && di < 256) return get(tempo, di, dotted);
+        if (di == d && di >= 0 && di < kShort) return get(row(tempo), di, dotted);
         return notation::durationMicros(tempo, d, dotted);
     }
 
   private:
-    struct Entry;
-    [[gnu::noinline]] int32_t fill(Entry &e, unsigned key, int tempo, int d, bool dotted) {
-        e.key = key;
-        e.tempo = tempo;
-        e.micros = notation::durationMicros(tempo, d, dotted);
-        e.filled = true;
-        return e.micros;
+    [[gnu::noinline]] static void take(Row &r, int tempo) {
+        r.tempo = tempo;
+        r.micros.fill(0);
     }
 
-    struct Entry {
-        unsigned key = 0;
-        int tempo = 0;
-        int32_t micros = 0;
-        bool filled = false;
-    };
-    static constexpr unsigned kBits = 11;
-    Entry slots_[1u << kBits];
+    static constexpr unsigned kRows = 128;
+    Row rows_[kRows];
 };
 
 // The letter group of a member: every non-digit, in order (lower-cased for the note
@@ -186,120 +190,189 @@ bool splitSong(std::string_view all, std::string_view &header, std::string_view 
 void readHeader(std::string_view header, mPlayer &p) {
     p.baseDuration = notation::kDefaultBaseDuration;
     p.baseOctave = notation::kBaseOctave;
-    auto field = [&](int index) -> std::string_view {
-        std::string_view rest = header;
-        for (int k = 0; k < index; ++k) {
-            size_t comma = rest.find(',');
-            if (comma == std::string_view::npos) return {};
-            rest = rest.substr(comma + 1);
+    // A field "x=value": the value is read up to the field's end.
+    auto read = [](const char *from, const char *to, int &target) {
+        const char *eq = from;
+        while (eq != to && *eq != '=') ++eq;
+        if (eq != to) target = text::toInt(digitsValue(std::string_view(eq + 1, static_cast<size_t>(to - eq - 1))));
+    };
+    // The header is short: one look at each character, without a search per field.
+    const char *from = header.data(), *const end = from + header.size();
+    for (int field = 0;; ++field) {
+        const char *to = from;
+        while (to != end && *to != ',') ++to;
+        if (field == 0) read(from, to, p.baseDuration);
+        if (field == 2) {
+            read(from, to, p.tempo);
+            break;
         }
-        return rest.substr(0, rest.find(','));
-    };
-    auto read = [](std::string_view f, int &target) {
-        size_t eq = f.find('=');
-        if (!f.empty() && eq != std::string_view::npos) target = text::toInt(digitsValue(f.substr(eq + 1)));
-    };
-    read(field(0), p.baseDuration);
-    read(field(2), p.tempo);
+        if (to == end) break;
+        from = to + 1;
+    }
 }
 
-// Reads the tokens of the notes into the player's rows, one token per call, from pos (the start
-// of the token) on; each call leaves pos at the start of the next token.
+// The note letters: their offset ("a" 9 … "g" 19, upper case as lower), 0 for the pause "p", -1
+// for anything else; [1] with a "#" after them, -1 where there is no such note.
+struct NoteTable {
+    std::array<std::array<int8_t, 256>, 2> of{};
+};
+NoteTable makeNoteTable() {
+    NoteTable t;
+    for (auto &row : t.of) row.fill(-1);
+    for (char c = 'a'; c <= 'g'; ++c) {
+        const char name[2] = {c, '#'};
+        const auto plain = notation::letterOffset(std::string_view(name, 1));
+        const auto sharp = notation::letterOffset(std::string_view(name, 2));
+        for (char letter : {c, static_cast<char>(c - 'a' + 'A')}) {
+            t.of[0][static_cast<uint8_t>(letter)] = static_cast<int8_t>(*plain);
+            t.of[1][static_cast<uint8_t>(letter)] = static_cast<int8_t>(sharp ? *sharp : -1);
+        }
+    }
+    t.of[0]['p'] = t.of[0]['P'] = 0;
+    return t;
+}
+const NoteTable kNotes = makeNoteTable();
+
+// Reads the tokens of the notes into the player's rows, in order, from p (the start of a token)
+// on; each read leaves p at the start of the next token, or one past the end of the notes after
+// the last.
 class TokenReader {
   public:
-    TokenReader(mPlayer &player, std::string_view notes, bool debug)
-        : p_(player), notes_(notes), debug_(debug), headerTempo_(player.tempo) {}
+    TokenReader(mPlayer &player, std::string_view notes, bool debug, ToneTable::Writer &rows)
+        : p_(player),
+          notes_(notes),
+          last_(notes.data() + notes.size()),
+          debug_(debug),
+          headerTempo_(player.tempo),
+          rows_(rows),
+          durations_(durationCache()) {}
 
     // Most tokens are written the usual way: bar marks in front, then chord members of a note
     // ("8c#6", "p", "4e.", "C") with its tags before it ("v-10vi41i8c", "t+10t4e"), each tag letter
     // at most once in a member and the Tempo tag in the first member only. They are read straight
-    // from the text in one pass. False, with nothing written and the tempo as it was, for anything
-    // else, which the general path reads (and reports when it is a bad note).
-    [[gnu::always_inline]] bool fast(size_t i, size_t &pos) {
-        const int tempoBefore = p_.tempo;
-        const char *p = notes_.data() + pos;
-        const char *const last = notes_.data() + notes_.size();
+    // from the text in one pass, one after another, token i first (with One, that token alone).
+    // Returns the number of the first token not read: one written otherwise, left with nothing
+    // written and the tempo as it was before it for the general path (which reports it when it is a
+    // bad note), or the one past the last.
+    template <bool One>
+    [[gnu::noinline]] size_t fast(size_t i, const char *&pos) {
+        const char *p = pos;
+        const char *const last = last_;
+        // Kept here while the rows are written, which the compiler could not otherwise tell apart.
+        int tempo = p_.tempo;
+        const int baseOctave = p_.baseOctave, baseDuration = p_.baseDuration;
+        DurationCache::Row *durations = &durations_.row(tempo);
+        ToneTable::Writer::Cursor out = rows_.take();
+        const char *start;
+        int tempoBefore;
         // The notes are followed by ":" or the text's closing zero, so no look runs past them.
-        if (kLeads[static_cast<uint8_t>(*p)] == kBarLead)
-            while (p[0] == kBar[0] && p[1] == kBar[1] && p[2] == kBar[2]) p += 3;
-        bool tempoSeen = false;
-        for (int j = 0;; ++j) {
-            std::string_view tagsOf[2];  // the Volume and Instrument tags, as written
-            while (kLeads[static_cast<uint8_t>(*p)] == kTagLead) {
-                const char letter = *p;
-                const char *q = p + 1;
-                while (isDigit(*q) || *q == '+' || *q == '-' || *q == '.') ++q;
-                if (*q != letter) return bail(i, tempoBefore);
-                const std::string_view tag(p, static_cast<size_t>(q - p + 1));
-                if (letter == kTempoLetter) {
-                    if (j > 0 || tempoSeen) return bail(i, tempoBefore);
-                    tempoSeen = true;
-                    p_.tempo = text::toInt(headerTempo_ + signedValue(tag.substr(1, tag.size() - 2)));
-                } else {
-                    std::string_view &slot = tagsOf[letter == kVolumeLetter ? 0 : 1];
-                    if (!slot.empty()) return bail(i, tempoBefore);
-                    slot = tag;
+        do {
+            start = p;
+            tempoBefore = tempo;
+            bool tempoSeen = false;
+            for (int j = 0;; ++j) {
+                std::string_view tagsOf[2];  // the Volume and Instrument tags, as written
+                bool tagged = false;
+                if (kLeads[static_cast<uint8_t>(*p)]) [[unlikely]] {
+                    if (j == 0 && kLeads[static_cast<uint8_t>(*p)] == kBarLead)
+                        while (p[0] == kBar[0] && p[1] == kBar[1] && p[2] == kBar[2]) p += 3;
+                    while (kLeads[static_cast<uint8_t>(*p)] == kTagLead) {
+                        const char letter = *p;
+                        const char *q = p + 1;
+                        while (isDigit(*q) || *q == '+' || *q == '-' || *q == '.') ++q;
+                        if (*q != letter) goto bail;
+                        const std::string_view tag(p, static_cast<size_t>(q - p + 1));
+                        if (letter == kTempoLetter) {
+                            if (j > 0 || tempoSeen) goto bail;
+                            tempoSeen = true;
+                            tempo = text::toInt(headerTempo_ + signedValue(tag.substr(1, tag.size() - 2)));
+                            durations = &durations_.row(tempo);
+                        } else {
+                            std::string_view &slot = tagsOf[letter == kVolumeLetter ? 0 : 1];
+                            if (!slot.empty()) goto bail;
+                            slot = tag;
+                            tagged = true;
+                        }
+                        p = q + 1;
+                    }
                 }
-                p = q + 1;
-            }
 
-            int d = 0, digits = 0;
-            for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
-            const char letter = static_cast<char>(*p | 0x20);
-            int off = -1;  // -1: not a note the fast way; 0: the pause
-            if (letter >= 'a' && letter <= 'g') {
-                static constexpr int base[7] = {9, 11, 12, 14, 16, 17, 19};
-                off = base[letter - 'a'];
-                if (*++p == '#') {
-                    off = letter == 'b' || letter == 'e' ? -1 : off + 1;
-                    ++p;
-                }
-            } else if (letter == 'p') {
-                off = 0;
+                // Each part of the note is read without a branch on its length where one or two
+                // characters are the rule: songs mix lengths, and a wrong guess costs more than the
+                // reading. An empty member at the end of the notes goes the general way, so here
+                // the next character can always be looked at.
+                if (p >= last) goto bail;
+                const unsigned a = static_cast<uint8_t>(p[0]) - '0', b = static_cast<uint8_t>(p[1]) - '0';
+                const bool one = a < 10, two = one & (b < 10);
+                int digits = one + two;
+                // a, a * 10 + b or 0, by masks: the compiler would otherwise branch on it.
+                int d = static_cast<int>(a & -static_cast<unsigned>(one));
+                d += static_cast<int>((a * 9 + b) & -static_cast<unsigned>(two));
+                p += digits;
+                if (two & isDigit(*p)) [[unlikely]]
+                    for (; isDigit(*p) && digits < 9; ++p, ++digits) d = d * 10 + (*p - '0');
+                const uint8_t letter = static_cast<uint8_t>(*p);
+                if (kNotes.of[0][letter] < 0) goto bail;  // not a note the fast way
+                const bool sharp = p[1] == '#';
+                const int off = kNotes.of[sharp][letter];  // 0: the pause
+                if (off < 0) goto bail;
+                p += 1 + sharp;
+                const bool dotted = *p == '.';
+                p += dotted;
+                const unsigned o = static_cast<uint8_t>(*p) - '0';
+                const bool hasOctave = o < 10;
+                int octave = baseOctave + static_cast<int>((o - baseOctave) & -static_cast<unsigned>(hasOctave));
+                p += hasOctave;
+                if (hasOctave & isDigit(*p)) [[unlikely]]
+                    for (int n = 1; isDigit(*p) && n < 3; ++p, ++n) octave = octave * 10 + (*p - '0');
+                // The member must end here, at a "*", the token's comma or the end of the notes.
+                const bool join = *p == '*';
+                if (!(join | (*p == ',') | (p == last))) goto bail;
+                const int note = (octave * 12 + off) & -static_cast<int>(off > 0);
+                const int duration = digits ? d : baseDuration;
+                // A duration value of 0, written or from the header, is left to the general path,
+                // which reports it.
+                if ((note > 127) | (duration <= 0)) goto bail;
+                const int32_t micros = duration < DurationCache::kShort
+                                           ? DurationCache::get(*durations, duration, dotted)
+                                           : notation::durationMicros(tempo, duration, dotted);
+                if (tagged) [[unlikely]]
+                    out = rows_.add(out, micros, note, tagsOf[0], tagsOf[1]);
+                else
+                    rows_.add(out, micros, note);
                 ++p;
+                if (!join) break;
             }
-            const bool dotted = *p == '.';
-            p += dotted;
-            int octave = 0, octaveDigits = 0;
-            for (; isDigit(*p) && octaveDigits < 3; ++p, ++octaveDigits) octave = octave * 10 + (*p - '0');
-            // The member must end here, at a "*", the token's comma or the end of the notes.
-            const bool join = *p == '*';
-            const bool ends = join || *p == ',' || p == last;
-            if (!octaveDigits) octave = p_.baseOctave;
-            const int note = off > 0 ? octave * 12 + off : 0;
-            // A duration value of 0, written or from the header, is left to the general path, which
-            // reports it.
-            if (off < 0 || !ends || isDigit(*p) || note > 127 || !(digits ? d > 0 : p_.baseDuration > 0))
-                return bail(i, tempoBefore);
-            const int32_t micros = durations_.get(p_.tempo, digits ? d : p_.baseDuration, dotted);
-            if (tagsOf[0].empty() && tagsOf[1].empty())
-                p_.toneData.addMember(micros, note);
-            else
-                p_.toneData.addMember(micros, note, tagsOf[0], tagsOf[1]);
-            ++p;
-            if (!join) break;
-        }
-        p_.toneData.closeRow(i);
-        pos = static_cast<size_t>(p - notes_.data());
-        return true;
+            rows_.closeRow(out);
+            ++i;
+        } while (!One && p <= last);
+        rows_.giveBack(out);
+        p_.tempo = tempo;
+        pos = p;
+        return i;
+    bail:
+        ToneTable::Writer::dropOpenRow(out);
+        rows_.giveBack(out);
+        p_.tempo = tempoBefore;
+        pos = start;
+        return i;
     }
 
-    // Any token: tags, chords, bar marks, blanks around it, odd spellings. False on a bad note,
-    // with the player's badMember and badToken set and the token's members so far left for the
-    // caller to drop.
-    bool general(size_t i, size_t &pos) {
+    // Token i, whatever its form: tags, chords, bar marks, blanks around it, odd spellings. False on
+    // a bad note, with the player's badMember and badToken set and the token's members so far left
+    // for the caller to drop.
+    [[gnu::noinline]] bool general(size_t i, const char *&pos) {
         // Find the token's end and which of the slower steps it needs.
         uint8_t classes = 0;
-        size_t end = pos;
+        const char *end = pos;
         // The notes are always followed by ":" or the text's closing zero, so the look needs no
         // bounds test of its own; a zero inside the notes is caught just after.
-        for (uint8_t cls; !((cls = kClasses[static_cast<uint8_t>(notes_.data()[end])]) & kStop); ++end)
-            classes |= cls;
-        for (; end < notes_.size() && notes_[end] != ','; ++end)
-            classes |= kClasses[static_cast<uint8_t>(notes_[end])] | kMark;  // the careful way
+        for (uint8_t cls; !((cls = kClasses[static_cast<uint8_t>(*end)]) & kStop); ++end) classes |= cls;
+        for (; end < last_ && *end != ','; ++end)
+            classes |= kClasses[static_cast<uint8_t>(*end)] | kMark;  // the careful way
         const bool hasTokenTag = classes & kTokenTag, hasMarks = classes & kMark;
         bool chord = classes & kJoin;
-        std::string_view tok(notes_.data() + pos, end - pos);
+        std::string_view tok(pos, static_cast<size_t>(end - pos));
         if (classes & kBlank) tok = text::trim(tok);
         pos = end + 1;
 
@@ -327,19 +400,11 @@ class TokenReader {
             if (star == std::string_view::npos) break;
             rest = rest.substr(star + 1);
         }
-        p_.toneData.closeRow(i);
+        rows_.closeRow();
         return true;
     }
 
   private:
-    // Leaves a token to the general path: its members so far are dropped and the tempo is as it
-    // was before it.
-    bool bail(size_t i, int tempoBefore) {
-        p_.toneData.dropOpenRow(i);
-        p_.tempo = tempoBefore;
-        return false;
-    }
-
     // Chord member j of token i, as written: adds its duration, note and tags to the rows (and,
     // in debugger mode, its key to the key lists). False when it is a bad note.
     bool member(size_t i, int j, std::string_view kept, bool hasMarks) {
@@ -391,9 +456,9 @@ class TokenReader {
         if (hasTags) {
             code_.clear();
             for (size_t place : tags::kCodeOrder) code_ += memberTags[place];
-            p_.toneData.addMember(micros, note, code_);
+            rows_.add(micros, note, code_);
         } else {
-            p_.toneData.addMember(micros, note);
+            rows_.add(micros, note);
         }
         if (debug_) {
             if (j == 0)
@@ -413,9 +478,11 @@ class TokenReader {
 
     mPlayer &p_;
     const std::string_view notes_;
+    const char *const last_;  // the end of the notes
     const bool debug_;
     const int headerTempo_;  // Tempo tags are relative to it and do not add up
-    DurationCache &durations_ = durationCache();
+    ToneTable::Writer &rows_;
+    DurationCache &durations_;
     std::string token_, member_, code_;
 };
 
@@ -429,9 +496,10 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     keyboardKey.clear();
     chordboardkey.clear();
 
+    ToneTable::Writer rows(toneData);
     std::string_view header, notes;
     if (!splitSong(songText, header, notes)) {
-        toneData.startNumeric(0);
+        rows.finish(0);
         lastStatus = ParseStatus::Malformed;
         return false;
     }
@@ -439,35 +507,45 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     readHeader(header, *this);
 
     if (text::trim(notes).empty()) {  // an empty note list gives no rows
-        toneData.startNumeric(0);
+        rows.finish(0);
         return true;
     }
 
-    const size_t n = text::count(notes, ',') + 1;
-    // Rows are closed in order; on every way out the rows not reached are left empty.
-    toneData.startNumeric(n);
-    if (debug) keyboardKey.assign(n + 1, 0);
+    // One token per comma, and one after the last. Only a parse that stops early, and the
+    // debugger's key list, need their number.
+    const auto tokens = [&] { return text::count(notes, ',') + 1; };
+    if (debug) keyboardKey.assign(tokens() + 1, 0);
+    // On every way out before the end, the rows not reached are left empty.
+    const auto emptyTheRest = [&] { rows.finish(tokens() + 1 - rows.rows()); };
 
     // In debugger mode every token takes the general path, which fills the key lists.
-    TokenReader reader(*this, notes, debug);
-    size_t i = 1;
+    TokenReader reader(*this, notes, debug, rows);
+    const char *p = notes.data();
+    const char *const last = p + notes.size();
     try {
-        for (size_t pos = 0; i <= n; ++i) {
+        for (size_t i = 1; p <= last;) {
             if (host && host->userCancelled()) {
                 lastStatus = ParseStatus::Cancelled;
-                toneData.emptyFrom(i);
+                emptyTheRest();
                 return true;
             }
-            if (!debug && reader.fast(i, pos)) continue;
-            if (!reader.general(i, pos)) {
-                toneData.emptyFrom(i);
+            if (!debug) {
+                // With a host to poll, one token at a time; without, as far as the usual way goes.
+                const size_t from = i;
+                i = host ? reader.fast<true>(i, p) : reader.fast<false>(i, p);
+                if (i != from && (host || p > last)) continue;
+            }
+            if (!reader.general(i, p)) {
+                emptyTheRest();
                 if (host) host->errorParsing(badMember, badToken);
                 return false;
             }
+            ++i;
         }
     } catch (...) {
-        if (i <= n) toneData.emptyFrom(i);
+        emptyTheRest();
         throw;
     }
+    rows.finish(0);
     return true;
 }

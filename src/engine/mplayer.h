@@ -59,28 +59,77 @@ class ToneTable {
         return std::string_view(tags_).substr(m.tagsFrom, m.tagsLength);
     }
 
-    // For the parser: starts n + 1 empty rows held as numbers; rows are then added in order.
-    void startNumeric(size_t n);
-    void addMember(int32_t micros, int32_t note) { members_.push_back({micros, note, 0, 0}); }
-    void addMember(int32_t micros, int32_t note, std::string_view tagText, std::string_view moreTags = {});
-    // Closes row i (the members added since the last row); rows after it stay empty until closed.
-    void closeRow(size_t i) { ends_[i] = static_cast<uint32_t>(members_.size()); }
-    // Drops the members added since row i - 1 was closed.
-    void dropOpenRow(size_t i) { members_.resize(ends_[i - 1]); }
-    // Drops the members added since the last closed row i - 1 and empties every row from i on.
-    void emptyFrom(size_t i);
+    class Writer;
 
   private:
+    friend class Writer;
     void writeRow(size_t i, ToneRow &out) const;
 
     bool numeric_ = false;
     ToneData text_;
-    // Numbers: row i holds members_[ends_[i - 1], ends_[i]); ends_[0] is 0.
+    // Numbers: row i holds members_[ends_[i - 1], ends_[i]); ends_[0] is 0. Past the last row's
+    // end, members_ keeps the room of earlier parses, so that the next one fills it without
+    // clearing it first.
     std::vector<ToneMember> members_;
     std::vector<uint32_t> ends_;
     std::string tags_;
     mutable ToneData written_;  // rows() of numbers, written out on the first read
     mutable bool writtenValid_ = false;
+};
+
+// For the parser: fills a table with rows held as numbers, from row 1 on, in order. The number of
+// rows need not be known beforehand. Until finish() the table is not to be read.
+class ToneTable::Writer {
+  public:
+    // Where the next member and the next row's end go, in the table's own storage. A reader may
+    // take a copy, write through it with the functions that take one (the compiler then keeps it in
+    // registers) and give it back before any other call.
+    struct Cursor {
+        ToneMember *members, *member, *memberEnd;
+        uint32_t *end, *endEnd;
+    };
+
+    explicit Writer(ToneTable &table);
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    Cursor take() const { return c_; }
+    void giveBack(const Cursor &c) { c_ = c; }
+
+    void add(Cursor &c, int32_t micros, int32_t note) {
+        if (c.member == c.memberEnd) [[unlikely]]
+            c = growMembers(c);
+        *c.member++ = ToneMember{micros, note, 0, 0};
+    }
+    // With the tags written before the note number in its code.
+    [[nodiscard]] Cursor add(Cursor c, int32_t micros, int32_t note, std::string_view tagText,
+                             std::string_view moreTags);
+    // Closes the next row with the members added since the last one.
+    void closeRow(Cursor &c) {
+        if (c.end == c.endEnd) [[unlikely]]
+            c = growRows(c);
+        *c.end++ = static_cast<uint32_t>(c.member - c.members);
+    }
+    // Drops the members added since the last row was closed.
+    static void dropOpenRow(Cursor &c) { c.member = c.members + c.end[-1]; }
+
+    // The same, on the writer's own cursor.
+    void add(int32_t micros, int32_t note) { add(c_, micros, note); }
+    void add(int32_t micros, int32_t note, std::string_view tagText) { c_ = add(c_, micros, note, tagText, {}); }
+    void closeRow() { closeRow(c_); }
+    void dropOpenRow() { dropOpenRow(c_); }
+
+    // Rows closed so far, row 0 included.
+    size_t rows() const { return static_cast<size_t>(c_.end - t_.ends_.data()); }
+    // Drops the open row's members and ends the table with `empty` empty rows after the closed ones.
+    void finish(size_t empty);
+
+  private:
+    [[gnu::noinline]] Cursor growMembers(Cursor c);
+    [[gnu::noinline]] Cursor growRows(Cursor c);
+
+    ToneTable &t_;
+    Cursor c_;
 };
 
 // What the parser needs of its surroundings; the main window implements it.

@@ -30,27 +30,59 @@ ToneTable &ToneTable::operator=(ToneData rows) {
     return *this;
 }
 
-void ToneTable::startNumeric(size_t n) {
-    numeric_ = true;
-    text_.clear();
-    members_.clear();
-    members_.reserve(n);
-    ends_.assign(n + 1, 0);
-    tags_.clear();
-    writtenValid_ = false;
+ToneTable::Writer::Writer(ToneTable &table) : t_(table) {
+    t_.numeric_ = true;
+    t_.text_.clear();
+    t_.tags_.clear();
+    t_.writtenValid_ = false;
+    // The room the last parse left is filled again without being cleared first.
+    if (t_.members_.size() < 16) t_.members_.resize(16);
+    if (t_.ends_.size() < 16) t_.ends_.resize(16);
+    c_.members = c_.member = t_.members_.data();
+    c_.memberEnd = c_.members + t_.members_.size();
+    c_.end = t_.ends_.data();
+    c_.endEnd = c_.end + t_.ends_.size();
+    *c_.end++ = 0;  // row 0, never written
 }
 
-void ToneTable::addMember(int32_t micros, int32_t note, std::string_view tagText, std::string_view moreTags) {
-    members_.push_back({micros, note, static_cast<uint32_t>(tags_.size()),
-                        static_cast<uint32_t>(tagText.size() + moreTags.size())});
-    tags_.append(tagText);
-    tags_.append(moreTags);
+ToneTable::Writer::Cursor ToneTable::Writer::add(Cursor c, int32_t micros, int32_t note, std::string_view tagText,
+                                                 std::string_view moreTags) {
+    c_ = c;  // the writer's own cursor is the true one should the appends throw
+    add(c_, micros, note);
+    ToneMember &m = c_.member[-1];
+    m.tagsFrom = static_cast<uint32_t>(t_.tags_.size());
+    m.tagsLength = static_cast<uint32_t>(tagText.size() + moreTags.size());
+    t_.tags_.append(tagText);
+    t_.tags_.append(moreTags);
+    return c_;
 }
 
-void ToneTable::emptyFrom(size_t i) {
-    const uint32_t kept = ends_[i - 1];
-    members_.resize(kept);
-    for (size_t k = i; k < ends_.size(); ++k) ends_[k] = kept;
+// Both growths leave the writer's own cursor true first, so that a parse that fails for want of
+// memory can still end the table.
+ToneTable::Writer::Cursor ToneTable::Writer::growMembers(Cursor c) {
+    c_ = c;
+    const size_t at = static_cast<size_t>(c.member - c.members);
+    t_.members_.resize(2 * t_.members_.size());
+    c.members = t_.members_.data();
+    c.member = c.members + at;
+    c.memberEnd = c.members + t_.members_.size();
+    return c_ = c;
+}
+
+ToneTable::Writer::Cursor ToneTable::Writer::growRows(Cursor c) {
+    c_ = c;
+    const size_t at = static_cast<size_t>(c.end - t_.ends_.data());
+    t_.ends_.resize(2 * t_.ends_.size());
+    c.end = t_.ends_.data() + at;
+    c.endEnd = t_.ends_.data() + t_.ends_.size();
+    return c_ = c;
+}
+
+void ToneTable::Writer::finish(size_t empty) {
+    const uint32_t kept = c_.end[-1];
+    const size_t rows = this->rows();
+    t_.ends_.resize(rows);
+    t_.ends_.resize(rows + empty, kept);
 }
 
 void ToneTable::writeRow(size_t i, ToneRow &out) const {
