@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 #include "engine/notation.h"
 #include "engine/tagkinds.h"
@@ -106,6 +108,43 @@ class DurationCache {
     Row rows_[kRows];
 };
 
+// Songs are written with a small set of tokens, used over and over. A token that is a note alone,
+// without tag, bar mark or chord, is known by its text once read: its note (at the base octave
+// every parse sets), its written duration value (0: the header's) and whether it is dotted. Tokens
+// of up to seven characters are kept, looked up by their text and comma read at once.
+class TokenMemo {
+  public:
+    struct Entry {
+        uint64_t key = 0;  // 0: empty
+        int32_t duration = 0;
+        uint8_t note = 0;
+        bool dotted = false;
+        uint8_t length = 0;  // of the token and its comma
+    };
+
+    // The key of the token at p, whose text and comma lie in the 8 bytes from p: those bytes up to
+    // the comma, which is kept too (so no key is 0 and keys of different lengths differ). 0 when the
+    // token is longer.
+    [[gnu::always_inline]] static uint64_t key(const char *p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        // The first comma is the lowest zero byte of x, marked by its high bit.
+        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const uint64_t x = w ^ (ones * ',');
+        const uint64_t zeros = (x - ones) & ~x & highs;
+        const uint64_t comma = zeros & -zeros;
+        return w & ((comma << 1) - 1) & -static_cast<uint64_t>(comma != 0);
+    }
+    [[gnu::always_inline]] Entry &slot(uint64_t key) {
+        return entries_[(key * 0x9E3779B97F4A7C15u) >> (64 - kBits)];
+    }
+
+  private:
+    static constexpr unsigned kBits = 12;
+    std::array<Entry, size_t{1} << kBits> entries_{};
+};
+
 // The letter group of a member: every non-digit, in order (lower-cased for the note
 // table), with where it starts and ends in the member and where its first dot is.
 struct LetterGroup {
@@ -194,7 +233,8 @@ void readHeader(std::string_view header, mPlayer &p) {
     auto read = [](const char *from, const char *to, int &target) {
         const char *eq = from;
         while (eq != to && *eq != '=') ++eq;
-        if (eq != to) target = text::toInt(digitsValue(std::string_view(eq + 1, static_cast<size_t>(to - eq - 1))));
+        if (eq != to)
+            target = text::toInt(digitsValue(std::string_view(eq + 1, static_cast<size_t>(to - eq - 1))));
     };
     // The header is short: one look at each character, without a search per field.
     const char *from = header.data(), *const end = from + header.size();
@@ -238,24 +278,28 @@ const NoteTable kNotes = makeNoteTable();
 // the last.
 class TokenReader {
   public:
-    TokenReader(mPlayer &player, std::string_view notes, bool debug, ToneTable::Writer &rows)
+    // readEnd: the end of what may be read around the notes (the text's closing zero included).
+    TokenReader(mPlayer &player, std::string_view notes, const char *readEnd, bool debug,
+                ToneTable::Writer &rows)
         : p_(player),
           notes_(notes),
           last_(notes.data() + notes.size()),
+          readEnd_(readEnd),
           debug_(debug),
           headerTempo_(player.tempo),
           rows_(rows),
-          durations_(durationCache()) {}
+          durations_(memory().durations),
+          memo_(memory().tokens) {}
 
     // Most tokens are written the usual way: bar marks in front, then chord members of a note
     // ("8c#6", "p", "4e.", "C") with its tags before it ("v-10vi41i8c", "t+10t4e"), each tag letter
     // at most once in a member and the Tempo tag in the first member only. They are read straight
-    // from the text in one pass, one after another, token i first (with One, that token alone).
+    // from the text in one pass, one after another from pos (with One, one token alone).
     // Returns the number of the first token not read: one written otherwise, left with nothing
     // written and the tempo as it was before it for the general path (which reports it when it is a
     // bad note), or the one past the last.
     template <bool One>
-    [[gnu::noinline]] size_t fast(size_t i, const char *&pos) {
+    [[gnu::noinline]] size_t fast(const char *&pos) {
         const char *p = pos;
         const char *const last = last_;
         // Kept here while the rows are written, which the compiler could not otherwise tell apart.
@@ -265,15 +309,37 @@ class TokenReader {
         ToneTable::Writer::Cursor out = rows_.take();
         const char *start;
         int tempoBefore;
+        std::string_view tagsOf[2];  // a member's Volume and Instrument tags, as written
+        // Tokens are looked up in the memo while 8 bytes can be read from them (the memo's notes are
+        // for the base octave every parse sets).
+        const char *const memoStop = baseOctave == notation::kBaseOctave && readEnd_ - notes_.data() >= 8
+                                         ? readEnd_ - 7
+                                         : notes_.data();
         // The notes are followed by ":" or the text's closing zero, so no look runs past them.
         do {
             start = p;
             tempoBefore = tempo;
+            TokenMemo::Entry *known = nullptr;
+            uint64_t key = 0;
+            if (p < memoStop) {
+                key = TokenMemo::key(p);
+                if (key) {
+                    known = &memo_.slot(key);
+                    if (known->key == key) {
+                        const int duration = known->duration ? known->duration : baseDuration;
+                        if (duration <= 0) goto bail;
+                        rows_.add(out, micros(durations, tempo, duration, known->dotted), known->note);
+                        rows_.closeRow(out);
+                        p += known->length;
+                        continue;
+                    }
+                }
+            }
             bool tempoSeen = false;
             for (int j = 0;; ++j) {
-                std::string_view tagsOf[2];  // the Volume and Instrument tags, as written
                 bool tagged = false;
                 if (kLeads[static_cast<uint8_t>(*p)]) [[unlikely]] {
+                    tagsOf[0] = tagsOf[1] = {};
                     if (j == 0 && kLeads[static_cast<uint8_t>(*p)] == kBarLead)
                         while (p[0] == kBar[0] && p[1] == kBar[1] && p[2] == kBar[2]) p += 3;
                     while (kLeads[static_cast<uint8_t>(*p)] == kTagLead) {
@@ -321,7 +387,8 @@ class TokenReader {
                 p += dotted;
                 const unsigned o = static_cast<uint8_t>(*p) - '0';
                 const bool hasOctave = o < 10;
-                int octave = baseOctave + static_cast<int>((o - baseOctave) & -static_cast<unsigned>(hasOctave));
+                int octave =
+                    baseOctave + static_cast<int>((o - baseOctave) & -static_cast<unsigned>(hasOctave));
                 p += hasOctave;
                 if (hasOctave & isDigit(*p)) [[unlikely]]
                     for (int n = 1; isDigit(*p) && n < 3; ++p, ++n) octave = octave * 10 + (*p - '0');
@@ -333,29 +400,38 @@ class TokenReader {
                 // A duration value of 0, written or from the header, is left to the general path,
                 // which reports it.
                 if ((note > 127) | (duration <= 0)) goto bail;
-                const int32_t micros = duration < DurationCache::kShort
-                                           ? DurationCache::get(*durations, duration, dotted)
-                                           : notation::durationMicros(tempo, duration, dotted);
                 if (tagged) [[unlikely]]
-                    out = rows_.add(out, micros, note, tagsOf[0], tagsOf[1]);
+                    out = rows_.add(out, micros(durations, tempo, duration, dotted), note, tagsOf[0],
+                                    tagsOf[1]);
                 else
-                    rows_.add(out, micros, note);
+                    rows_.add(out, micros(durations, tempo, duration, dotted), note);
+                // A note alone, ending at its comma (the memo's key saw it), is kept for the next
+                // time.
+                if ((known != nullptr) & (j == 0) & (*p == ',') & !tagged & !tempoSeen &
+                    !kLeads[static_cast<uint8_t>(*start)])
+                    *known = {key, digits ? d : 0, static_cast<uint8_t>(note), dotted,
+                              static_cast<uint8_t>(p + 1 - start)};
                 ++p;
                 if (!join) break;
             }
             rows_.closeRow(out);
-            ++i;
         } while (!One && p <= last);
         rows_.giveBack(out);
         p_.tempo = tempo;
         pos = p;
-        return i;
+        return rows_.rows();
     bail:
         ToneTable::Writer::dropOpenRow(out);
         rows_.giveBack(out);
         p_.tempo = tempoBefore;
         pos = start;
-        return i;
+        return rows_.rows();
+    }
+
+    [[gnu::always_inline]] static int32_t micros(DurationCache::Row *row, int tempo, int duration,
+                                                 bool dotted) {
+        return duration < DurationCache::kShort ? DurationCache::get(*row, duration, dotted)
+                                                : notation::durationMicros(tempo, duration, dotted);
     }
 
     // Token i, whatever its form: tags, chords, bar marks, blanks around it, odd spellings. False on
@@ -469,20 +545,28 @@ class TokenReader {
         return true;
     }
 
-    // Songs repeat a handful of durations: kept from parse to parse, one per thread, so parsers
-    // on other threads never share it.
-    static DurationCache &durationCache() {
-        static thread_local DurationCache cache;
-        return cache;
+    // What parses remember: kept from parse to parse, one set per thread (so parsers on other
+    // threads never share it), made on the thread's first parse (so threads that never parse do
+    // not carry it).
+    struct Memory {
+        DurationCache durations;
+        TokenMemo tokens;
+    };
+    static Memory &memory() {
+        static thread_local std::unique_ptr<Memory> kept;
+        if (!kept) kept = std::make_unique<Memory>();
+        return *kept;
     }
 
     mPlayer &p_;
     const std::string_view notes_;
     const char *const last_;  // the end of the notes
+    const char *const readEnd_;
     const bool debug_;
     const int headerTempo_;  // Tempo tags are relative to it and do not add up
     ToneTable::Writer &rows_;
     DurationCache &durations_;
+    TokenMemo &memo_;
     std::string token_, member_, code_;
 };
 
@@ -519,7 +603,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
     const auto emptyTheRest = [&] { rows.finish(tokens() + 1 - rows.rows()); };
 
     // In debugger mode every token takes the general path, which fills the key lists.
-    TokenReader reader(*this, notes, debug, rows);
+    TokenReader reader(*this, notes, songText.data() + songText.size() + 1, debug, rows);
     const char *p = notes.data();
     const char *const last = p + notes.size();
     try {
@@ -532,7 +616,7 @@ bool mPlayer::setRingToneText(const std::string &songText, ParseHost *host) {
             if (!debug) {
                 // With a host to poll, one token at a time; without, as far as the usual way goes.
                 const size_t from = i;
-                i = host ? reader.fast<true>(i, p) : reader.fast<false>(i, p);
+                i = host ? reader.fast<true>(p) : reader.fast<false>(p);
                 if (i != from && (host || p > last)) continue;
             }
             if (!reader.general(i, p)) {

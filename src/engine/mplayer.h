@@ -115,7 +115,9 @@ class ToneTable::Writer {
 
     // The same, on the writer's own cursor.
     void add(int32_t micros, int32_t note) { add(c_, micros, note); }
-    void add(int32_t micros, int32_t note, std::string_view tagText) { c_ = add(c_, micros, note, tagText, {}); }
+    void add(int32_t micros, int32_t note, std::string_view tagText) {
+        c_ = add(c_, micros, note, tagText, {});
+    }
     void closeRow() { closeRow(c_); }
     void dropOpenRow() { dropOpenRow(c_); }
 

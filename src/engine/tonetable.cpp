@@ -45,8 +45,8 @@ ToneTable::Writer::Writer(ToneTable &table) : t_(table) {
     *c_.end++ = 0;  // row 0, never written
 }
 
-ToneTable::Writer::Cursor ToneTable::Writer::add(Cursor c, int32_t micros, int32_t note, std::string_view tagText,
-                                                 std::string_view moreTags) {
+ToneTable::Writer::Cursor ToneTable::Writer::add(Cursor c, int32_t micros, int32_t note,
+                                                 std::string_view tagText, std::string_view moreTags) {
     c_ = c;  // the writer's own cursor is the true one should the appends throw
     add(c_, micros, note);
     ToneMember &m = c_.member[-1];

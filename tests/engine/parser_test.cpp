@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/mplayer.h"
 
 namespace {
@@ -262,6 +264,69 @@ TEST(Parser, EveryBarMarkOfTheFirstMemberIsDropped) {
         ASSERT_TRUE(p.setRingToneText("x:d=4,o=5,b=120:\xE2" + bar + "\x80\xA2" + "4c", &host));
         EXPECT_EQ(rows(p), (std::vector<ToneRow>{{"500000", "72"}}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a song the usual way with the given player (which keeps what it has read before) and the
+// long way in debugger mode, and expects the same outcome.
+void expectReadAsTheLongWay(mPlayer &p, const std::string &song) {
+    const bool ok = p.setRingToneText(song);
+    RecordingHost debug;
+    debug.debug = true;
+    mPlayer longWay;
+    EXPECT_EQ(longWay.setRingToneText(song, &debug), ok) << song;
+    EXPECT_EQ(p.lastStatus, longWay.lastStatus) << song;
+    EXPECT_EQ(p.badToken, longWay.badToken) << song;
+    EXPECT_EQ(p.tempo, longWay.tempo) << song;
+    EXPECT_EQ(p.toneData.rows(), longWay.toneData.rows()) << song;
+}
+
+TEST(Parser, TokensReadAgainReadAsTheFirstTimeWhateverTheHeaderAndTempo) {
+    std::string chords = "x:d=4,o=5,b=120:";
+    for (int i = 0; i < 300; ++i) chords += i % 3 ? "8c#6,4e*8g*16b.," : "v+5vi3i4c,";
+    chords += "p";
+    const std::string zero("x:d=4,o=5,b=120:4c,4c,4c\0,4c,4c", 31);
+    mPlayer p;
+    for (const std::string &song :
+         {std::string("x:d=4,o=5,b=120:c,4c,16c#.6,32a#.5,C,p,8p.,c,4c,16c#.6,32a#.5,C,p,8p.,c"),
+          // the same tokens: another base duration and tempo, a tempo tag on the way
+          std::string("x:d=8,o=5,b=63:c,4c,16c#.6,t+20tc,32a#.5,C,c,p,8p.,t-30t4c,c,16c#.6"),
+          // a base duration of 0 makes the token with no length of its own a bad note
+          std::string("x:d=0,o=5,b=120:4c,16c#.6,c,4c,4d,4e,4f,4g"),
+          // tokens of seven and eight characters, and ones written at the very end
+          std::string("x:d=4,o=5,b=120:032c#.6,0032c#.6,032c#.6,0032c#.6,c,4c"),
+          // a fourth piece right after the last token, and a zero byte after a known token
+          std::string("x:d=4,o=5,b=120:c,4c,c:4c,4c,4c,4c"), zero,
+          // a long song with chords and tags, then a short one in its place
+          chords, std::string("x:d=4,o=5,b=120:4c,4c"), chords}) {
+        expectReadAsTheLongWay(p, song);
+    }
+}
+
+// A host whose poll fails: the parse gives the failure back with the rows whole.
+struct FailingHost : ParseHost {
+    int failAt = 0;
+    int polls = 0;
+    bool userCancelled() override {
+        if (++polls == failAt) throw std::runtime_error("poll failed");
+        return false;
+    }
+};
+
+TEST(Parser, AFailureDuringTheParseLeavesTheRowsReadAndTheRestEmpty) {
+    mPlayer p;
+    FailingHost host;
+    host.failAt = 3;
+    EXPECT_THROW(p.setRingToneText("x:d=4,o=5,b=120:4c,4d,4e,4f", &host), std::runtime_error);
+    ASSERT_EQ(p.toneData.size(), 5u);
+    EXPECT_EQ(p.toneData[2], (ToneRow{"500000", "74"}));
+    EXPECT_EQ(p.toneData[3], ToneRow{});
+    EXPECT_EQ(p.toneData[4], ToneRow{});
+    EXPECT_TRUE(p.setRingToneText("x:d=4,o=5,b=120:4c"));
+    EXPECT_EQ(p.toneData.size(), 2u);
 }
 
 }  // namespace
