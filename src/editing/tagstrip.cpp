@@ -65,23 +65,6 @@ void fillValues(sonaro::PopupMenu &menu, int low, int high, int start) {
                                : QString::number(v));
 }
 
-// Tells when a menu's list is shown, however it was opened (a press, the keyboard).
-class ListShown : public QObject {
-  public:
-    ListShown(QObject *list, std::function<void()> fn) : QObject(list), fn_(std::move(fn)) {
-        list->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Show) fn_();
-        return false;
-    }
-
-  private:
-    std::function<void()> fn_;
-};
-
 }  // namespace
 
 std::unique_ptr<WindowFeature> TagStrip::make(mainWin &w, HandlerRegistry &r) {
@@ -109,7 +92,7 @@ void TagStrip::opened() {
     for (const TagMenu *m : {&kVolume, &kTempo, &kInstrument}) {
         sonaro::PopupMenu *p = w_.popup(m->name);
         p->setAccessibleName(m->spokenName());
-        new ListShown(p->view(), [this, m] { changesAtOpen_[m->which] = changes_; });
+        p->onListShown([this, m] { changesAtOpen_[m->which] = changes_; });
         QObject::connect(p, &QComboBox::activated, p, [this, m](int) { chosen(*m); });
     }
 }

@@ -546,7 +546,31 @@ void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
     }
 }
 
+namespace {
+// Calls its function whenever the watched list is shown.
+class ListShown : public QObject {
+  public:
+    ListShown(QObject *list, const std::function<void()> &fn) : QObject(list), fn_(&fn) {
+        list->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Show && *fn_) (*fn_)();
+        return false;
+    }
+
+  private:
+    const std::function<void()> *fn_;
+};
+}  // namespace
+
 void PopupMenu::showPopup() {
+    if (!listWatched_) {
+        // Every opening passes here first; asking for the list makes it.
+        listWatched_ = true;
+        new ListShown(view(), listShown_);
+    }
     QComboBox::showPopup();
     // Opening gives the list the colours of the desktop's menus; it takes the window's instead.
     view()->window()->setPalette(ownColours(*this));

@@ -192,6 +192,9 @@ class PopupMenu : public ControlWidget<QComboBox> {
     void setListIndex(int i);
     // The list opens in the window's colours, not the desktop's.
     void showPopup() override;
+    // `fn` runs each time the list is shown, however it was opened (a press, the keyboard). The list
+    // itself is made when it first opens, not with the pop-up.
+    void onListShown(std::function<void()> fn) { listShown_ = std::move(fn); }
 
   protected:
     bool hasText() const override { return true; }
@@ -200,6 +203,8 @@ class PopupMenu : public ControlWidget<QComboBox> {
 
   private:
     bool rowSet_ = false;
+    std::function<void()> listShown_;
+    bool listWatched_ = false;
 };
 
 class Slider : public ControlWidget<QSlider> {
