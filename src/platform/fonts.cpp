@@ -1,13 +1,20 @@
 #include "platform/fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace sonaro::fonts {
 
-WarmUp::WarmUp() : thread_([] { FcInit(); }) {}
+WarmUp::WarmUp()
+    : thread_([] {
+          FcInit();
+          // Reading the configuration leaves its parse buffers free in this thread's own heap, where
+          // no other thread would use them again: they go back to the system.
+          malloc_trim(0);
+      }) {}
 
 void WarmUp::wait() {
     if (thread_.joinable()) thread_.join();
