@@ -29,8 +29,11 @@
 #include "mainwindow/mainwin.h"
 #include "shell/app.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 
 namespace {
+
+using sonaro::writeFile;
 
 // ---- a child that saves over one file again and again until it is killed ----
 
@@ -64,12 +67,6 @@ QByteArray readAll(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
     return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 // The dialogs answered by script, remembering the names the save dialog suggested.

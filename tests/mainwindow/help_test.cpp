@@ -21,8 +21,11 @@
 #include "shell/appcommands.h"
 #include "shell/helppage.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 
 namespace {
+
+using sonaro::writeFile;
 
 // Takes the URLs the program hands to the desktop, so that nothing opens.
 class HelpUrlCatcher : public QObject {
@@ -36,11 +39,6 @@ class HelpUrlCatcher : public QObject {
 QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 class HelpPageTest : public ::testing::Test {

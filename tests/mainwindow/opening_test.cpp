@@ -29,14 +29,11 @@
 #include "shell/opener.h"
 #include "shell/singleinstance.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using sonaro::writeFile;
 
 // What a refused open must leave as it was.
 struct Shown {

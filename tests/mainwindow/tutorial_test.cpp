@@ -21,6 +21,7 @@
 #include "shell/opener.h"
 #include "shell/tutorialwin.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 
 using shell::tutorialWin;
 
@@ -201,10 +202,7 @@ TEST_F(TutorialTest, ClosingLeavesDebuggerMode) {
 TEST_F(TutorialTest, ASongThatReplacesTheWindowsSongClosesTheTutorial) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Song.qo4c"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Song:d=4,o=5,b=120:c,d,e");
-    f.close();
+    ASSERT_TRUE(sonaro::writeFile(path, "Song:d=4,o=5,b=120:c,d,e"));
     const struct {
         const char *what;
         std::function<void()> replace;
@@ -243,10 +241,8 @@ TEST_F(TutorialTest, TheMainWindowsCloseRequestClosesTheTutorialAndTheFindWindow
 // A translation with fewer titles than topics shows the topics that have a title.
 TEST_F(TutorialTest, FewerTitlesThanTopicsShowsThoseWithBoth) {
     QTemporaryDir tables;
-    QFile f(tables.path() + QStringLiteral("/xx.tsv"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("tutorialWin.kTutTitles\tIntroduction\\rDebugger mode\\rBase-Note\n");
-    f.close();
+    ASSERT_TRUE(sonaro::writeFile(tables.path() + QStringLiteral("/xx.tsv"),
+                                  "tutorialWin.kTutTitles\tIntroduction\\rDebugger mode\\rBase-Note\n"));
     sonaro::texts::setTableFolder(tables.path());
     sonaro::texts::setLanguage(QStringLiteral("xx"));
     tutorialWin *t = choose(11);
