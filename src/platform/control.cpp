@@ -1,37 +1,36 @@
 #include "platform/control.h"
 
 #include <QWidget>
+#include <utility>
 
 #include "platform/fonts.h"
 #include "platform/window.h"
 
 namespace sonaro {
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const char *const kPlainEvents[] = {"open",      "action",   "change",     "valuechanged", "textchange",
-                                    "selchange", "gotfocus", "mouseenter", "mouseexit"};
+const QLatin1StringView kPlainEvents[] = {"open"_L1,         "action"_L1,     "change"_L1,
+                                          "valuechanged"_L1, "textchange"_L1, "selchange"_L1,
+                                          "gotfocus"_L1,     "mouseenter"_L1, "mouseexit"_L1};
 
 bool isPlainEvent(const QString &lower) {
-    for (const char *e : kPlainEvents)
-        if (lower == QLatin1String(e)) return true;
+    for (const QLatin1StringView e : kPlainEvents)
+        if (lower == e) return true;
     return false;
 }
 
-template <class T>
-std::optional<PropType> lookup(const QString &name, std::initializer_list<std::pair<const char *, T>> table) {
-    for (const auto &[n, t] : table)
-        if (name == QLatin1String(n)) return t;
-    return std::nullopt;
-}
 }  // namespace
 
 QString Control::qualifiedName() const {
     return isArrayMember() ? QStringLiteral("%1(%2)").arg(name_).arg(index_) : name_;
 }
 
-void Control::attach(Window *w, const QString &name) {
+void Control::attach(Window *w, const QString &name, std::size_t order) {
     window_ = w;
     name_ = name;
+    order_ = order;
     if (QWidget *wd = widget()) {
         wd->setObjectName(qualifiedName());
         // The default font is set with the control's record, or when the window opens its controls.
@@ -59,40 +58,37 @@ bool Control::install(const QString &event, Plain fn) {
 }
 
 bool Control::install(const QString &event, MouseDownFn fn) {
-    if (event.toLower() != QLatin1String("mousedown") || !eventSupported(QStringLiteral("mousedown")))
-        return false;
+    if (event.toLower() != "mousedown"_L1 || !eventSupported(QStringLiteral("mousedown"))) return false;
     mouseDown_ = std::move(fn);
     mouseUseChanged();
     return true;
 }
 
 bool Control::install(const QString &event, MouseUpFn fn) {
-    if (event.toLower() != QLatin1String("mouseup") || !eventSupported(QStringLiteral("mouseup")))
-        return false;
+    if (event.toLower() != "mouseup"_L1 || !eventSupported(QStringLiteral("mouseup"))) return false;
     mouseUp_ = std::move(fn);
     mouseUseChanged();
     return true;
 }
 
 bool Control::install(const QString &event, KeyDownFn fn) {
-    if (event.toLower() != QLatin1String("keydown") || !eventSupported(QStringLiteral("keydown")))
-        return false;
+    if (event.toLower() != "keydown"_L1 || !eventSupported(QStringLiteral("keydown"))) return false;
     keyDown_ = std::move(fn);
     return true;
 }
 
 bool Control::install(const QString &event, PaintFn fn) {
-    if (event.toLower() != QLatin1String("paint") || !eventSupported(QStringLiteral("paint"))) return false;
+    if (event.toLower() != "paint"_L1 || !eventSupported(QStringLiteral("paint"))) return false;
     paint_ = std::move(fn);
     return true;
 }
 
 bool Control::handles(const QString &event) const {
     const QString e = event.toLower();
-    if (e == QLatin1String("mousedown")) return bool(mouseDown_);
-    if (e == QLatin1String("mouseup")) return bool(mouseUp_);
-    if (e == QLatin1String("keydown")) return bool(keyDown_);
-    if (e == QLatin1String("paint")) return bool(paint_);
+    if (e == "mousedown"_L1) return bool(mouseDown_);
+    if (e == "mouseup"_L1) return bool(mouseUp_);
+    if (e == "keydown"_L1) return bool(keyDown_);
+    if (e == "paint"_L1) return bool(paint_);
     for (const auto &[n, f] : plain_)
         if (n == e) return bool(f);
     return false;
@@ -281,34 +277,35 @@ void Control::applyFont() {
 
 std::optional<PropType> Control::propertyType(const QString &n) const {
     using P = PropType;
-    if (auto t = lookup<P>(n, {{"name", P::String}, {"index", P::Integer}, {"tabpanelindex", P::Integer}}))
+    if (auto t =
+            typeIn(n, {{"name"_L1, P::String}, {"index"_L1, P::Integer}, {"tabpanelindex"_L1, P::Integer}}))
         return t;
     if (widget()) {
-        if (auto t = lookup<P>(n, {{"left", P::Integer},
-                                   {"top", P::Integer},
-                                   {"width", P::Integer},
-                                   {"height", P::Integer},
-                                   {"tabindex", P::Integer},
-                                   {"visible", P::Boolean},
-                                   {"enabled", P::Boolean},
-                                   {"autodeactivate", P::Boolean},
-                                   {"lockleft", P::Boolean},
-                                   {"locktop", P::Boolean},
-                                   {"lockright", P::Boolean},
-                                   {"lockbottom", P::Boolean},
-                                   {"tabstop", P::Boolean},
-                                   {"helptag", P::String},
-                                   {"initialparent", P::String}}))
+        if (auto t = typeIn(n, {{"left"_L1, P::Integer},
+                                {"top"_L1, P::Integer},
+                                {"width"_L1, P::Integer},
+                                {"height"_L1, P::Integer},
+                                {"tabindex"_L1, P::Integer},
+                                {"visible"_L1, P::Boolean},
+                                {"enabled"_L1, P::Boolean},
+                                {"autodeactivate"_L1, P::Boolean},
+                                {"lockleft"_L1, P::Boolean},
+                                {"locktop"_L1, P::Boolean},
+                                {"lockright"_L1, P::Boolean},
+                                {"lockbottom"_L1, P::Boolean},
+                                {"tabstop"_L1, P::Boolean},
+                                {"helptag"_L1, P::String},
+                                {"initialparent"_L1, P::String}}))
             return t;
     }
     if (hasText()) {
-        if (auto t = lookup<P>(n, {{"textfont", P::String},
-                                   {"textsize", P::Integer},
-                                   {"bold", P::Boolean},
-                                   {"italic", P::Boolean},
-                                   {"underline", P::Boolean},
-                                   {"datasource", P::String},
-                                   {"datafield", P::String}}))
+        if (auto t = typeIn(n, {{"textfont"_L1, P::String},
+                                {"textsize"_L1, P::Integer},
+                                {"bold"_L1, P::Boolean},
+                                {"italic"_L1, P::Boolean},
+                                {"underline"_L1, P::Boolean},
+                                {"datasource"_L1, P::String},
+                                {"datafield"_L1, P::String}}))
             return t;
     }
     return ownPropertyType(n);
@@ -318,56 +315,56 @@ void Control::setPropertyValue(const QString &n, const PropValue &v) {
     const auto *i = std::get_if<std::int32_t>(&v);
     const auto *b = std::get_if<bool>(&v);
     const auto *s = std::get_if<QString>(&v);
-    if (n == QLatin1String("name") && s) {
-        name_ = *s;
+    if (n == "name"_L1 && s) {
+        const QString before = std::exchange(name_, *s);
+        if (window_) window_->controlRenamed(this, before);
         renamed();
-    } else if (n == QLatin1String("index") && i) {
+    } else if (n == "index"_L1 && i) {
         index_ = *i;
         renamed();
-    } else if (n == QLatin1String("tabpanelindex") || n == QLatin1String("tabindex") ||
-               n == QLatin1String("datasource") || n == QLatin1String("datafield")) {
+    } else if (n == "tabpanelindex"_L1 || n == "tabindex"_L1 || n == "datasource"_L1 || n == "datafield"_L1) {
         // Kept by the designer only; nothing here depends on them.
-    } else if (n == QLatin1String("left") && i) {
+    } else if (n == "left"_L1 && i) {
         setLeft(*i);
-    } else if (n == QLatin1String("top") && i) {
+    } else if (n == "top"_L1 && i) {
         setTop(*i);
-    } else if (n == QLatin1String("width") && i) {
+    } else if (n == "width"_L1 && i) {
         setWidth(*i);
-    } else if (n == QLatin1String("height") && i) {
+    } else if (n == "height"_L1 && i) {
         setHeight(*i);
-    } else if (n == QLatin1String("visible") && b) {
+    } else if (n == "visible"_L1 && b) {
         setVisible(*b);
-    } else if (n == QLatin1String("enabled") && b) {
+    } else if (n == "enabled"_L1 && b) {
         setEnabled(*b);
-    } else if (n == QLatin1String("autodeactivate") && b) {
+    } else if (n == "autodeactivate"_L1 && b) {
         autoDeactivate = *b;
-    } else if (n == QLatin1String("lockleft") && b) {
+    } else if (n == "lockleft"_L1 && b) {
         lockLeft = *b;
-    } else if (n == QLatin1String("locktop") && b) {
+    } else if (n == "locktop"_L1 && b) {
         lockTop = *b;
-    } else if (n == QLatin1String("lockright") && b) {
+    } else if (n == "lockright"_L1 && b) {
         lockRight = *b;
-    } else if (n == QLatin1String("lockbottom") && b) {
+    } else if (n == "lockbottom"_L1 && b) {
         lockBottom = *b;
-    } else if (n == QLatin1String("tabstop") && b) {
+    } else if (n == "tabstop"_L1 && b) {
         tabStop = *b;
         if (QWidget *w = widget()) {
             const int p = w->focusPolicy();
             w->setFocusPolicy(Qt::FocusPolicy(*b ? p : (p & ~int(Qt::TabFocus))));
         }
-    } else if (n == QLatin1String("helptag") && s) {
+    } else if (n == "helptag"_L1 && s) {
         setHelpTag(*s);
-    } else if (n == QLatin1String("initialparent") && s) {
+    } else if (n == "initialparent"_L1 && s) {
         initialParent_ = *s;
-    } else if (n == QLatin1String("textfont") && s) {
+    } else if (n == "textfont"_L1 && s) {
         setTextFont(*s);
-    } else if (n == QLatin1String("textsize") && i) {
+    } else if (n == "textsize"_L1 && i) {
         setTextSize(*i);
-    } else if (n == QLatin1String("bold") && b) {
+    } else if (n == "bold"_L1 && b) {
         setBold(*b);
-    } else if (n == QLatin1String("italic") && b) {
+    } else if (n == "italic"_L1 && b) {
         setItalic(*b);
-    } else if (n == QLatin1String("underline") && b) {
+    } else if (n == "underline"_L1 && b) {
         setUnderline(*b);
     } else {
         setOwnProperty(n, v);

@@ -112,7 +112,9 @@ class Control : public PropertyTarget {
 
     // Construction steps used by Window::add.
     void setIndex(std::int32_t i) { index_ = i; }
-    void attach(Window *w, const QString &name);
+    // `order` is the control's place among the window's controls, counted from 0.
+    void attach(Window *w, const QString &name, std::size_t order);
+    std::size_t order() const { return order_; }
 
   protected:
     virtual bool hasText() const { return false; }
@@ -140,6 +142,7 @@ class Control : public PropertyTarget {
     const char *className_;
     QString name_;
     std::int32_t index_ = kNoIndex;
+    std::size_t order_ = 0;
     Window *window_ = nullptr;
     QString helpTag_, initialParent_;
     QRect base_;  // place at the window's laid-out size; the locks derive the actual place

@@ -8,8 +8,10 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace sonaro {
@@ -63,6 +65,15 @@ class RecordWriter {
 enum class RecordError { None, BadName, UnknownProperty, Truncated };
 
 RecordError applyRecord(PropertyTarget &target, const QByteArray &record);
+
+// A property's declared type looked up in a table of lower-case names and types. The names are
+// written "name"_L1, so their lengths are known when compiled and most comparisons end at the length.
+using PropTable = std::initializer_list<std::pair<QLatin1StringView, PropType>>;
+inline std::optional<PropType> typeIn(const QString &lowerName, PropTable table) {
+    for (const auto &[name, type] : table)
+        if (lowerName == name) return type;
+    return std::nullopt;
+}
 
 // The entries a control of a dialog window begins its record with: name, index (kNoIndex: none),
 // place and size, tab order, whether it is enabled and shown, and whether it keeps its distance to

@@ -2,6 +2,8 @@
 
 namespace sonaro {
 
+using namespace Qt::StringLiterals;
+
 ModeTimer::ModeTimer(QObject *parent) : QObject(parent), Control("Timer") {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
@@ -34,16 +36,16 @@ void ModeTimer::fire() {
 }
 
 std::optional<PropType> ModeTimer::ownPropertyType(const QString &n) const {
-    if (n == QLatin1String("period") || n == QLatin1String("mode")) return PropType::Integer;
+    if (n == "period"_L1 || n == "mode"_L1) return PropType::Integer;
     return std::nullopt;
 }
 
 void ModeTimer::setOwnProperty(const QString &n, const PropValue &v) {
     const auto *i = std::get_if<std::int32_t>(&v);
     if (!i) return;
-    if (n == QLatin1String("period"))
+    if (n == "period"_L1)
         setPeriod(*i);
-    else if (n == QLatin1String("mode"))
+    else if (n == "mode"_L1)
         setMode(*i);
 }
 

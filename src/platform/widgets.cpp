@@ -21,15 +21,11 @@
 
 namespace sonaro {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 using P = PropType;
 
-std::optional<PropType> typeIn(const QString &n,
-                               std::initializer_list<std::pair<const char *, PropType>> table) {
-    for (const auto &[name, t] : table)
-        if (n == QLatin1String(name)) return t;
-    return std::nullopt;
-}
 const std::int32_t *asInt(const PropValue &v) {
     return std::get_if<std::int32_t>(&v);
 }
@@ -197,19 +193,20 @@ void StaticText::setTextAlign(int a) {
 }
 
 std::optional<PropType> StaticText::ownPropertyType(const QString &n) const {
-    return typeIn(
-        n,
-        {{"text", P::String}, {"textalign", P::Integer}, {"textcolor", P::Color}, {"multiline", P::Boolean}});
+    return typeIn(n, {{"text"_L1, P::String},
+                      {"textalign"_L1, P::Integer},
+                      {"textcolor"_L1, P::Color},
+                      {"multiline"_L1, P::Boolean}});
 }
 
 void StaticText::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("text") && asText(v))
+    if (n == "text"_L1 && asText(v))
         setText(*asText(v));
-    else if (n == QLatin1String("textalign") && asInt(v))
+    else if (n == "textalign"_L1 && asInt(v))
         setTextAlign(*asInt(v));
-    else if (n == QLatin1String("textcolor") && asRgb(v))
+    else if (n == "textcolor"_L1 && asRgb(v))
         setTextColor(*asRgb(v));
-    else if (n == QLatin1String("multiline") && asBool(v))
+    else if (n == "multiline"_L1 && asBool(v))
         setWordWrap(*asBool(v));
 }
 
@@ -314,48 +311,48 @@ void EditField::applyMode() {
 }
 
 std::optional<PropType> EditField::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"text", P::String},
-                      {"mask", P::String},
-                      {"format", P::String},
-                      {"alignment", P::Integer},
-                      {"limittext", P::Integer},
-                      {"accepttabs", P::Boolean},
-                      {"readonly", P::Boolean},
-                      {"usefocusring", P::Boolean},
-                      {"password", P::Boolean},
-                      {"styled", P::Boolean},
-                      {"scrollbarvertical", P::Boolean},
-                      {"scrollbarhorizontal", P::Boolean},
-                      {"multiline", P::Boolean},
-                      {"border", P::Boolean},
-                      {"backcolor", P::Color},
-                      {"textcolor", P::Color}});
+    return typeIn(n, {{"text"_L1, P::String},
+                      {"mask"_L1, P::String},
+                      {"format"_L1, P::String},
+                      {"alignment"_L1, P::Integer},
+                      {"limittext"_L1, P::Integer},
+                      {"accepttabs"_L1, P::Boolean},
+                      {"readonly"_L1, P::Boolean},
+                      {"usefocusring"_L1, P::Boolean},
+                      {"password"_L1, P::Boolean},
+                      {"styled"_L1, P::Boolean},
+                      {"scrollbarvertical"_L1, P::Boolean},
+                      {"scrollbarhorizontal"_L1, P::Boolean},
+                      {"multiline"_L1, P::Boolean},
+                      {"border"_L1, P::Boolean},
+                      {"backcolor"_L1, P::Color},
+                      {"textcolor"_L1, P::Color}});
 }
 
 void EditField::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("text") && asText(v))
+    if (n == "text"_L1 && asText(v))
         setText(*asText(v));
-    else if (n == QLatin1String("multiline") && asBool(v)) {
+    else if (n == "multiline"_L1 && asBool(v)) {
         multiline_ = *asBool(v);
         applyMode();
-    } else if (n == QLatin1String("scrollbarvertical") && asBool(v)) {
+    } else if (n == "scrollbarvertical"_L1 && asBool(v)) {
         scrollV_ = *asBool(v);
         applyMode();
-    } else if (n == QLatin1String("border") && asBool(v)) {
+    } else if (n == "border"_L1 && asBool(v)) {
         border_ = *asBool(v);
         applyMode();
-    } else if (n == QLatin1String("limittext") && asInt(v))
+    } else if (n == "limittext"_L1 && asInt(v))
         limit_ = *asInt(v);
-    else if (n == QLatin1String("accepttabs") && asBool(v))
+    else if (n == "accepttabs"_L1 && asBool(v))
         setTabChangesFocus(!*asBool(v));
-    else if (n == QLatin1String("readonly") && asBool(v))
+    else if (n == "readonly"_L1 && asBool(v))
         setReadOnly(*asBool(v));
-    else if (n == QLatin1String("alignment") && asInt(v)) {
+    else if (n == "alignment"_L1 && asInt(v)) {
         const int a = *asInt(v);
         setAlignment(a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft);
-    } else if ((n == QLatin1String("backcolor") || n == QLatin1String("textcolor")) && asRgb(v)) {
+    } else if ((n == "backcolor"_L1 || n == "textcolor"_L1) && asRgb(v)) {
         QPalette p = palette();
-        p.setColor(n == QLatin1String("backcolor") ? QPalette::Base : QPalette::Text, asRgb(v)->toQColor());
+        p.setColor(n == "backcolor"_L1 ? QPalette::Base : QPalette::Text, asRgb(v)->toQColor());
         setPalette(p);
     }
     // Mask, Format, Password, Styled, UseFocusRing, ScrollbarHorizontal: no effect the program uses.
@@ -500,7 +497,7 @@ PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", pa
 // The first row of an empty pop-up is shown without a Change, and without being set: only setting
 // the row, in code or by the user, is a change, so setting that first row is one too.
 void PopupMenu::addRow(const QString &text) {
-    if (text == QLatin1String("-")) {
+    if (text == "-"_L1) {
         addSeparator();
         return;
     }
@@ -533,15 +530,15 @@ void PopupMenu::setListIndex(int i) {
 }
 
 std::optional<PropType> PopupMenu::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"initialvalue", P::String}, {"listindex", P::Integer}});
+    return typeIn(n, {{"initialvalue"_L1, P::String}, {"listindex"_L1, P::Integer}});
 }
 
 void PopupMenu::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("initialvalue") && asText(v)) {
+    if (n == "initialvalue"_L1 && asText(v)) {
         const QString rows = *asText(v);
         if (!rows.isEmpty())
             for (const QString &r : toQtLines(rows).split(QChar(10))) addRow(r);
-    } else if (n == QLatin1String("listindex") && asInt(v)) {
+    } else if (n == "listindex"_L1 && asInt(v)) {
         setListIndex(*asInt(v));
     }
 }
@@ -586,27 +583,27 @@ Slider::Slider(QWidget *parent) : ControlWidget<QSlider>("Slider", parent) {
 }
 
 std::optional<PropType> Slider::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"minimum", P::Integer},
-                      {"maximum", P::Integer},
-                      {"value", P::Integer},
-                      {"linestep", P::Integer},
-                      {"pagestep", P::Integer},
-                      {"livescroll", P::Boolean}});
+    return typeIn(n, {{"minimum"_L1, P::Integer},
+                      {"maximum"_L1, P::Integer},
+                      {"value"_L1, P::Integer},
+                      {"linestep"_L1, P::Integer},
+                      {"pagestep"_L1, P::Integer},
+                      {"livescroll"_L1, P::Boolean}});
 }
 
 void Slider::setOwnProperty(const QString &n, const PropValue &v) {
     if (const auto *i = asInt(v)) {
-        if (n == QLatin1String("minimum"))
+        if (n == "minimum"_L1)
             setMinimum(*i);
-        else if (n == QLatin1String("maximum"))
+        else if (n == "maximum"_L1)
             setMaximum(*i);
-        else if (n == QLatin1String("value"))
+        else if (n == "value"_L1)
             setValue(*i);
-        else if (n == QLatin1String("linestep"))
+        else if (n == "linestep"_L1)
             setSingleStep(*i);
-        else if (n == QLatin1String("pagestep"))
+        else if (n == "pagestep"_L1)
             setPageStep(*i);
-    } else if (n == QLatin1String("livescroll") && asBool(v)) {
+    } else if (n == "livescroll"_L1 && asBool(v)) {
         setTracking(*asBool(v));
     }
 }
@@ -618,15 +615,15 @@ CheckBox::CheckBox(QWidget *parent) : ControlWidget<QCheckBox>("CheckBox", paren
 }
 
 std::optional<PropType> CheckBox::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"caption", P::String}, {"value", P::Boolean}, {"state", P::Integer}});
+    return typeIn(n, {{"caption"_L1, P::String}, {"value"_L1, P::Boolean}, {"state"_L1, P::Integer}});
 }
 
 void CheckBox::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v))
+    if (n == "caption"_L1 && asText(v))
         setText(*asText(v));
-    else if (n == QLatin1String("value") && asBool(v))
+    else if (n == "value"_L1 && asBool(v))
         setChecked(*asBool(v));
-    else if (n == QLatin1String("state") && asInt(v))
+    else if (n == "state"_L1 && asInt(v))
         setCheckState(Qt::CheckState(std::clamp(*asInt(v), 0, 2)));
 }
 
@@ -650,13 +647,13 @@ void RadioButton::setValue(bool v) {
 }
 
 std::optional<PropType> RadioButton::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"caption", P::String}, {"value", P::Boolean}});
+    return typeIn(n, {{"caption"_L1, P::String}, {"value"_L1, P::Boolean}});
 }
 
 void RadioButton::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v))
+    if (n == "caption"_L1 && asText(v))
         setText(*asText(v));
-    else if (n == QLatin1String("value") && asBool(v))
+    else if (n == "value"_L1 && asBool(v))
         setValue(*asBool(v));
 }
 
@@ -669,16 +666,16 @@ PushButton::PushButton(QWidget *parent) : ControlWidget<QPushButton>("PushButton
 }
 
 std::optional<PropType> PushButton::ownPropertyType(const QString &n) const {
-    if (n == QLatin1String("caption")) return PropType::String;
-    if (n == QLatin1String("default") || n == QLatin1String("cancel")) return PropType::Boolean;
+    if (n == "caption"_L1) return PropType::String;
+    if (n == "default"_L1 || n == "cancel"_L1) return PropType::Boolean;
     return std::nullopt;
 }
 
 void PushButton::setOwnProperty(const QString &n, const PropValue &v) {
-    if (const auto *s = std::get_if<QString>(&v); s && n == QLatin1String("caption")) setText(*s);
+    if (const auto *s = std::get_if<QString>(&v); s && n == "caption"_L1) setText(*s);
     if (const auto *b = std::get_if<bool>(&v)) {
-        if (n == QLatin1String("default")) setDefault(*b);
-        if (n == QLatin1String("cancel")) cancel = *b;
+        if (n == "default"_L1) setDefault(*b);
+        if (n == "cancel"_L1) cancel = *b;
     }
 }
 
@@ -794,40 +791,40 @@ QString BevelButton::list(int row) const {
 }
 
 std::optional<PropType> BevelButton::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"caption", P::String},
-                      {"buttontype", P::Integer},
-                      {"menuvalue", P::Integer},
-                      {"hasmenu", P::Integer},
-                      {"bevel", P::Integer},
-                      {"icondx", P::Integer},
-                      {"icondy", P::Integer},
-                      {"iconalign", P::Integer},
-                      {"captiondelta", P::Integer},
-                      {"captionplacement", P::Integer},
-                      {"captionalign", P::Integer},
-                      {"value", P::Boolean},
-                      {"acceptfocus", P::Boolean}});
+    return typeIn(n, {{"caption"_L1, P::String},
+                      {"buttontype"_L1, P::Integer},
+                      {"menuvalue"_L1, P::Integer},
+                      {"hasmenu"_L1, P::Integer},
+                      {"bevel"_L1, P::Integer},
+                      {"icondx"_L1, P::Integer},
+                      {"icondy"_L1, P::Integer},
+                      {"iconalign"_L1, P::Integer},
+                      {"captiondelta"_L1, P::Integer},
+                      {"captionplacement"_L1, P::Integer},
+                      {"captionalign"_L1, P::Integer},
+                      {"value"_L1, P::Boolean},
+                      {"acceptfocus"_L1, P::Boolean}});
 }
 
 void BevelButton::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v))
+    if (n == "caption"_L1 && asText(v))
         setCaption(*asText(v));
-    else if (n == QLatin1String("hasmenu") && asInt(v)) {
+    else if (n == "hasmenu"_L1 && asInt(v)) {
         hasMenu_ = *asInt(v);
         ensureMenu();
-    } else if (n == QLatin1String("menuvalue") && asInt(v))
+    } else if (n == "menuvalue"_L1 && asInt(v))
         menuValue_ = *asInt(v);
-    else if (n == QLatin1String("buttontype") && asInt(v))
+    else if (n == "buttontype"_L1 && asInt(v))
         setCheckable(*asInt(v) != 0);
-    else if (n == QLatin1String("value") && asBool(v))
+    else if (n == "value"_L1 && asBool(v))
         setChecked(*asBool(v));
-    else if (n == QLatin1String("bevel") && asInt(v))
+    else if (n == "bevel"_L1 && asInt(v))
         setFlat(false);
-    else if (n == QLatin1String("acceptfocus") && asBool(v))
+    else if (n == "acceptfocus"_L1 && asBool(v))
         setFocusPolicy(*asBool(v) ? Qt::StrongFocus : Qt::NoFocus);
-    else if (n == QLatin1String("captionalign") && asInt(v))
+    else if (n == "captionalign"_L1 && asInt(v))
         setCaptionAlign(*asInt(v));
-    else if (n == QLatin1String("captiondelta") && asInt(v))
+    else if (n == "captiondelta"_L1 && asInt(v))
         setCaptionDelta(*asInt(v));
     // IconAlign, IconDX, IconDY and CaptionPlacement: the picture is centred, the caption beside
     // no picture, which is all the windows use.
@@ -841,11 +838,11 @@ GroupBox::GroupBox(QWidget *parent) : ControlWidget<QGroupBox>("GroupBox", paren
 }
 
 std::optional<PropType> GroupBox::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"caption", P::String}});
+    return typeIn(n, {{"caption"_L1, P::String}});
 }
 
 void GroupBox::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("caption") && asText(v)) setTitle(*asText(v));
+    if (n == "caption"_L1 && asText(v)) setTitle(*asText(v));
 }
 
 void GroupBox::paintEvent(QPaintEvent *) {
@@ -890,17 +887,17 @@ void Canvas::setBackdrop(const Picture *p) {
 }
 
 std::optional<PropType> Canvas::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"erasebackground", P::Boolean},
-                      {"doublebuffer", P::Boolean},
-                      {"accepttabs", P::Boolean},
-                      {"acceptfocus", P::Boolean},
-                      {"usefocusring", P::Boolean}});
+    return typeIn(n, {{"erasebackground"_L1, P::Boolean},
+                      {"doublebuffer"_L1, P::Boolean},
+                      {"accepttabs"_L1, P::Boolean},
+                      {"acceptfocus"_L1, P::Boolean},
+                      {"usefocusring"_L1, P::Boolean}});
 }
 
 void Canvas::setOwnProperty(const QString &n, const PropValue &v) {
-    if (n == QLatin1String("erasebackground") && asBool(v))
+    if (n == "erasebackground"_L1 && asBool(v))
         erase_ = *asBool(v);
-    else if (n == QLatin1String("acceptfocus") && asBool(v))
+    else if (n == "acceptfocus"_L1 && asBool(v))
         setFocusPolicy(*asBool(v) ? Qt::ClickFocus : Qt::NoFocus);
 }
 
@@ -925,22 +922,22 @@ void Rectangle::setFillColor(Rgb c) {
 }
 
 std::optional<PropType> Rectangle::ownPropertyType(const QString &n) const {
-    return typeIn(n, {{"fillcolor", P::Color},
-                      {"topleftcolor", P::Color},
-                      {"bottomrightcolor", P::Color},
-                      {"borderwidth", P::Integer}});
+    return typeIn(n, {{"fillcolor"_L1, P::Color},
+                      {"topleftcolor"_L1, P::Color},
+                      {"bottomrightcolor"_L1, P::Color},
+                      {"borderwidth"_L1, P::Integer}});
 }
 
 void Rectangle::setOwnProperty(const QString &n, const PropValue &v) {
     if (const auto *c = asRgb(v)) {
-        if (n == QLatin1String("fillcolor"))
+        if (n == "fillcolor"_L1)
             setFillColor(*c);
-        else if (n == QLatin1String("topleftcolor"))
+        else if (n == "topleftcolor"_L1)
             topLeft_ = *c;
-        else if (n == QLatin1String("bottomrightcolor"))
+        else if (n == "bottomrightcolor"_L1)
             bottomRight_ = *c;
         update();
-    } else if (n == QLatin1String("borderwidth") && asInt(v)) {
+    } else if (n == "borderwidth"_L1 && asInt(v)) {
         border_ = *asInt(v);
         update();
     }

@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/fonts.h"
 
 namespace sonaro {
+
+using namespace Qt::StringLiterals;
 
 Window::Window(QWidget *parent) : QMainWindow(parent), content_(new QWidget(this)) {
     // Set on the window itself, so no caller has to remember it; the controls inherit it, and a
@@ -23,20 +26,40 @@ Window::Window(QWidget *parent) : QMainWindow(parent), content_(new QWidget(this
 Window::~Window() = default;
 
 void Window::addControl(std::unique_ptr<Control> c, const QString &name) {
-    c->attach(this, name);
+    c->attach(this, name, controls_.size());
+    byName_[name.toCaseFolded()].push_back(c.get());
     controls_.push_back(std::move(c));
 }
 
+void Window::controlRenamed(Control *c, const QString &before) {
+    auto old = byName_.find(before.toCaseFolded());
+    if (old != byName_.end()) {
+        std::erase(old.value(), c);
+        if (old.value().empty()) byName_.erase(old);
+    }
+    std::vector<Control *> &now = byName_[c->name().toCaseFolded()];
+    const auto later =
+        std::find_if(now.begin(), now.end(), [c](const Control *o) { return o->order() > c->order(); });
+    now.insert(later, c);
+}
+
+const std::vector<Control *> *Window::named(const QString &name) const {
+    const auto it = byName_.constFind(name.toCaseFolded());
+    return it == byName_.cend() ? nullptr : &it.value();
+}
+
 Control *Window::find(const QString &name) const {
-    for (const auto &c : controls_)
-        if (!c->isArrayMember() && c->name().compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    if (const auto *list = named(name))
+        for (Control *c : *list)
+            if (!c->isArrayMember()) return c;
     return nullptr;
 }
 
 Control *Window::find(const QString &name, std::int32_t index) const {
     if (index == kNoIndex) return find(name);
-    for (const auto &c : controls_)
-        if (c->index() == index && c->name().compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    if (const auto *list = named(name))
+        for (Control *c : *list)
+            if (c->index() == index) return c;
     return nullptr;
 }
 
@@ -173,59 +196,59 @@ bool Window::eventFilter(QObject *watched, QEvent *event) {
 }
 
 std::optional<PropType> Window::propertyType(const QString &n) const {
-    static const std::pair<const char *, PropType> table[] = {{"placement", PropType::Integer},
-                                                              {"width", PropType::Integer},
-                                                              {"height", PropType::Integer},
-                                                              {"minwidth", PropType::Integer},
-                                                              {"minheight", PropType::Integer},
-                                                              {"maxwidth", PropType::Integer},
-                                                              {"maxheight", PropType::Integer},
-                                                              {"frame", PropType::Integer},
-                                                              {"macprocid", PropType::Integer},
-                                                              {"composite", PropType::Boolean},
-                                                              {"hasbackcolor", PropType::Boolean},
-                                                              {"visible", PropType::Boolean},
-                                                              {"fullscreen", PropType::Boolean},
-                                                              {"menubarvisible", PropType::Boolean},
-                                                              {"closebutton", PropType::Boolean},
-                                                              {"resizeable", PropType::Boolean},
-                                                              {"liveresize", PropType::Boolean},
-                                                              {"maximizebutton", PropType::Boolean},
-                                                              {"minimizebutton", PropType::Boolean},
-                                                              {"backcolor", PropType::Color},
-                                                              {"title", PropType::String}};
+    static const std::pair<QLatin1StringView, PropType> table[] = {{"placement"_L1, PropType::Integer},
+                                                                   {"width"_L1, PropType::Integer},
+                                                                   {"height"_L1, PropType::Integer},
+                                                                   {"minwidth"_L1, PropType::Integer},
+                                                                   {"minheight"_L1, PropType::Integer},
+                                                                   {"maxwidth"_L1, PropType::Integer},
+                                                                   {"maxheight"_L1, PropType::Integer},
+                                                                   {"frame"_L1, PropType::Integer},
+                                                                   {"macprocid"_L1, PropType::Integer},
+                                                                   {"composite"_L1, PropType::Boolean},
+                                                                   {"hasbackcolor"_L1, PropType::Boolean},
+                                                                   {"visible"_L1, PropType::Boolean},
+                                                                   {"fullscreen"_L1, PropType::Boolean},
+                                                                   {"menubarvisible"_L1, PropType::Boolean},
+                                                                   {"closebutton"_L1, PropType::Boolean},
+                                                                   {"resizeable"_L1, PropType::Boolean},
+                                                                   {"liveresize"_L1, PropType::Boolean},
+                                                                   {"maximizebutton"_L1, PropType::Boolean},
+                                                                   {"minimizebutton"_L1, PropType::Boolean},
+                                                                   {"backcolor"_L1, PropType::Color},
+                                                                   {"title"_L1, PropType::String}};
     for (const auto &[name, t] : table)
-        if (n == QLatin1String(name)) return t;
+        if (n == name) return t;
     return std::nullopt;
 }
 
 void Window::setPropertyValue(const QString &n, const PropValue &v) {
     const auto *i = std::get_if<std::int32_t>(&v);
     const auto *b = std::get_if<bool>(&v);
-    if (n == QLatin1String("width") && i) {
+    if (n == "width"_L1 && i) {
         setContentSize(*i, designFixed_ ? design_.height() : content_->height());
-    } else if (n == QLatin1String("height") && i) {
+    } else if (n == "height"_L1 && i) {
         setContentSize(designFixed_ ? design_.width() : content_->width(), *i);
-    } else if (n == QLatin1String("minwidth") && i) {
+    } else if (n == "minwidth"_L1 && i) {
         min_.setWidth(*i);
         applyConstraints();
-    } else if (n == QLatin1String("minheight") && i) {
+    } else if (n == "minheight"_L1 && i) {
         min_.setHeight(*i);
         applyConstraints();
-    } else if (n == QLatin1String("maxwidth") && i) {
+    } else if (n == "maxwidth"_L1 && i) {
         max_.setWidth(std::min(*i, QWIDGETSIZE_MAX));
         applyConstraints();
-    } else if (n == QLatin1String("maxheight") && i) {
+    } else if (n == "maxheight"_L1 && i) {
         max_.setHeight(std::min(*i, QWIDGETSIZE_MAX));
         applyConstraints();
-    } else if (n == QLatin1String("resizeable") && b) {
+    } else if (n == "resizeable"_L1 && b) {
         resizeable_ = *b;
         applyConstraints();
-    } else if (n == QLatin1String("title")) {
+    } else if (n == "title"_L1) {
         setTitle(std::get<QString>(v));
-    } else if (n == QLatin1String("visible") && b) {
+    } else if (n == "visible"_L1 && b) {
         setVisible(*b);
-    } else if (n == QLatin1String("hasbackcolor") || n == QLatin1String("backcolor")) {
+    } else if (n == "hasbackcolor"_L1 || n == "backcolor"_L1) {
         // The main window keeps its colour unused; a window that has one would paint it.
         if (b && *b) setAutoFillBackground(true);
         if (const auto *c = std::get_if<Rgb>(&v)) {
@@ -234,13 +257,13 @@ void Window::setPropertyValue(const QString &n, const PropValue &v) {
             if (autoFillBackground()) setPalette(p);
             backColor_ = *c;
         }
-    } else if (n == QLatin1String("minimizebutton") && b) {
+    } else if (n == "minimizebutton"_L1 && b) {
         setWindowFlag(Qt::WindowMinimizeButtonHint, *b);
-    } else if (n == QLatin1String("maximizebutton") && b) {
+    } else if (n == "maximizebutton"_L1 && b) {
         setWindowFlag(Qt::WindowMaximizeButtonHint, *b);
-    } else if (n == QLatin1String("closebutton") && b) {
+    } else if (n == "closebutton"_L1 && b) {
         setWindowFlag(Qt::WindowCloseButtonHint, *b);
-    } else if (n == QLatin1String("menubarvisible") && b) {
+    } else if (n == "menubarvisible"_L1 && b) {
         if (menuWidget()) menuWidget()->setVisible(*b);
         applyConstraints();
     }

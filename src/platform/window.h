@@ -2,6 +2,7 @@
 // creation order (later ones lie above earlier ones), lookup by name and index, and edge locks.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPalette>
 #include <QSize>
@@ -32,7 +33,8 @@ class Window : public QMainWindow, public PropertyTarget {
     }
     void addControl(std::unique_ptr<Control> c, const QString &name);
 
-    // Lookup without regard to case; null when the window has no such control.
+    // Lookup without regard to case; null when the window has no such control. Of several with
+    // the name (and index), the one made first.
     Control *find(const QString &name) const;
     Control *find(const QString &name, std::int32_t index) const;
     template <class C>
@@ -82,12 +84,18 @@ class Window : public QMainWindow, public PropertyTarget {
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    friend class Control;
+    // A control now goes by another name: lookups by the new name find it, by the old one not.
+    void controlRenamed(Control *c, const QString &before);
+    const std::vector<Control *> *named(const QString &name) const;
     void applyConstraints();
     int topBarHeight() const;
     QWidget *content_;
     QWidget *topBar_ = nullptr;
     int topBarShown_ = 0;  // the height the window has grown by for the bar
     std::vector<std::unique_ptr<Control>> controls_;
+    // The controls by case-folded name, each list in creation order: lookups by name are frequent.
+    QHash<QString, std::vector<Control *>> byName_;
     QSize design_{0, 0};
     QSize min_{0, 0}, max_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     bool resizeable_ = true;

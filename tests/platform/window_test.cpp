@@ -41,6 +41,26 @@ TEST(Window, FindsControlsByNameAndIndexWithoutRegardToCase) {
     EXPECT_EQ(plain->objectName(), "Canvas7");
 }
 
+TEST(Window, AControlRenamedByItsRecordIsFoundByItsNewNameInCreationOrder) {
+    Window w;
+    w.setContentSize(300, 200);
+    auto *first = addAt<Canvas>(w, "Pad", kNoIndex, {0, 0, 10, 10});
+    auto *second = addAt<Canvas>(w, "Knob", kNoIndex, {0, 0, 10, 10});
+    auto *third = addAt<Canvas>(w, "Dial", kNoIndex, {0, 0, 10, 10});
+    // The third and then the first take the second's name: the earliest made is the one found.
+    ASSERT_EQ(applyRecord(*third, RecordWriter().s("Name", "knob")), RecordError::None);
+    EXPECT_EQ(w.find("KNOB"), second);
+    EXPECT_EQ(w.find("dial"), nullptr);
+    ASSERT_EQ(applyRecord(*first, RecordWriter().s("Name", "Knob")), RecordError::None);
+    EXPECT_EQ(w.find("knob"), first);
+    EXPECT_EQ(w.find("pad"), nullptr);
+    EXPECT_EQ(first->objectName(), "Knob");
+    // Back to its old name, the first is found there again and the second under its own.
+    ASSERT_EQ(applyRecord(*first, RecordWriter().s("Name", "Pad")), RecordError::None);
+    EXPECT_EQ(w.find("Pad"), first);
+    EXPECT_EQ(w.find("Knob"), second);
+}
+
 TEST(Window, EdgeLocksKeepDistancesToTheEdges) {
     Window w;
     w.setContentSize(300, 200);
