@@ -78,9 +78,14 @@ QSize Window::sizeDelta() const {
 }
 
 void Window::moveEnclosed(const QString &parentName, int dx, int dy) {
-    for (const auto &c : controls_)
-        if (c->initialParent().compare(parentName, Qt::CaseInsensitive) == 0 && c->name() != parentName)
+    // Names equal without regard to case are as long: most controls name no parent and are passed
+    // over at the length.
+    for (const auto &c : controls_) {
+        const QString &parent = c->initialParent();
+        if (parent.size() == parentName.size() && parent.compare(parentName, Qt::CaseInsensitive) == 0 &&
+            c->name() != parentName)
             c->setRect(c->rect().translated(dx, dy));
+    }
 }
 
 void Window::setTopBar(QWidget *bar) {
