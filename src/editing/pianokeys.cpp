@@ -168,13 +168,14 @@ void PianoKeys::opened() {
     keyboardPress_ = std::make_unique<KeyboardPress>(*this);
     for (int i = 0; i < kKeys; ++i) {
         // A key and its name label play the same note, and are named by it for a screen reader.
+        const QString spoken = spokenName(i);
         if (sonaro::Rectangle *k = w_.can(i)) {
             keyboardPress_->watch(k, i);
-            k->setAccessibleName(spokenName(i));
+            k->setAccessibleName(spoken);
         }
         if (sonaro::StaticText *s = w_.Statics(i)) {
             keyboardPress_->watch(s, i);
-            s->setAccessibleName(spokenName(i));
+            s->setAccessibleName(spoken);
         }
     }
 }

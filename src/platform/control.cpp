@@ -24,7 +24,8 @@ bool isPlainEvent(const QString &lower) {
 }  // namespace
 
 QString Control::qualifiedName() const {
-    return isArrayMember() ? QStringLiteral("%1(%2)").arg(name_).arg(index_) : name_;
+    if (!isArrayMember()) return name_;
+    return name_ + QLatin1Char('(') + QString::number(index_) + QLatin1Char(')');
 }
 
 void Control::attach(Window *w, const QString &name, std::size_t order) {

@@ -6,15 +6,23 @@
 
 namespace sonaro {
 
+RecordWriter::RecordWriter() {
+    data_.reserve(160);  // most records are shorter: one allocation each
+}
+
 void RecordWriter::name(const char *n) {
     data_.append(n);
     data_.append(' ');
 }
 
+void RecordWriter::u32(std::uint32_t u) {
+    const char bytes[4] = {char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+    data_.append(bytes, 4);
+}
+
 RecordWriter &RecordWriter::i(const char *n, std::int32_t v) {
     name(n);
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 24; shift >= 0; shift -= 8) data_.append(char((u >> shift) & 0xFF));
+    u32(static_cast<std::uint32_t>(v));
     return *this;
 }
 
@@ -26,17 +34,15 @@ RecordWriter &RecordWriter::b(const char *n, bool v) {
 
 RecordWriter &RecordWriter::c(const char *n, std::uint32_t rgb) {
     name(n);
-    data_.append(char((rgb >> 16) & 0xFF));
-    data_.append(char((rgb >> 8) & 0xFF));
-    data_.append(char(rgb & 0xFF));
+    const char bytes[3] = {char(rgb >> 16), char(rgb >> 8), char(rgb)};
+    data_.append(bytes, 3);
     return *this;
 }
 
 RecordWriter &RecordWriter::s(const char *n, const QString &v) {
     name(n);
     const QByteArray utf8 = v.toUtf8();
-    const auto len = static_cast<std::uint32_t>(utf8.size());
-    for (int shift = 24; shift >= 0; shift -= 8) data_.append(char((len >> shift) & 0xFF));
+    u32(static_cast<std::uint32_t>(utf8.size()));
     data_.append(utf8);
     return *this;
 }

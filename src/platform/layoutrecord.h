@@ -48,6 +48,7 @@ class PropertyTarget {
 // Builds a record entry by entry; the writer needs no type table, the value says its form.
 class RecordWriter {
   public:
+    RecordWriter();
     RecordWriter &i(const char *name, std::int32_t v);
     RecordWriter &b(const char *name, bool v);
     RecordWriter &c(const char *name, std::uint32_t rgb);
@@ -57,6 +58,7 @@ class RecordWriter {
 
   private:
     void name(const char *n);
+    void u32(std::uint32_t u);  // big-endian
     QByteArray data_;
 };
 
