@@ -10,9 +10,18 @@
 
 using namespace sonaro;
 
+// The sanitizer's allocator has a heap of its own: what the test looks at is not there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SONARO_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONARO_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
-long threadPageFaults() {
+[[maybe_unused]] long threadPageFaults() {
     rusage r{};
     getrusage(RUSAGE_THREAD, &r);
     return r.ru_minflt;
@@ -20,7 +29,7 @@ long threadPageFaults() {
 
 // Page faults of this thread while it takes `total` bytes in small blocks and writes them, as a
 // window being built does. The blocks stay taken, so each round needs memory of its own.
-long faultsTaking(std::size_t total, std::vector<void *> &kept) {
+[[maybe_unused]] long faultsTaking(std::size_t total, std::vector<void *> &kept) {
     constexpr std::size_t kBlock = 160;
     const long before = threadPageFaults();
     for (std::size_t taken = 0; taken < total; taken += kBlock) {
@@ -34,7 +43,7 @@ long faultsTaking(std::size_t total, std::vector<void *> &kept) {
 }  // namespace
 
 TEST(HeapAhead, TheAllocationsAfterItLandOnPagesAlreadyPresent) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SONARO_OWN_ALLOCATOR)
     GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
 #else
     constexpr std::size_t kSpan = 1024 * 1024;
