@@ -1,8 +1,5 @@
 #include "platform/synth.h"
 
-#include "platform/fluidlib.h"
-#include "platform/texts.h"
-
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -14,8 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+
+#include "platform/fluidlib.h"
+#include "platform/texts.h"
 
 namespace sonaro {
 
@@ -96,48 +97,63 @@ void Synth::SynthDeleter::operator()(fluid_synth_t *s) const {
     fl().delete_fluid_synth(s);
 }
 
-Synth::Synth(const SynthOptions &options) : sampleRate_(options.sampleRate) {
+Synth::Loaded Synth::load(const SynthOptions &options) {
+    Loaded l;
+    if (!fluid::api(&l.libraryWhy)) return l;
+    l.library = true;
+    installLog();
+    l.settings.reset(fl().new_fluid_settings());
+    fl().fluid_settings_setnum(l.settings.get(), "synth.sample-rate", options.sampleRate);
+    fl().fluid_settings_setint(l.settings.get(), "synth.midi-channels", kChannels);
+    fl().fluid_settings_setnum(l.settings.get(), "synth.gain", kGain);
+    l.synth.reset(fl().new_fluid_synth(l.settings.get()));
+    l.soundFontPath = findSoundFont(options.soundFontDir);
+    if (!l.soundFontPath.empty()) {
+        l.soundFont = fl().fluid_synth_sfload(l.synth.get(), l.soundFontPath.c_str(), 1);
+        if (l.soundFont < 0) l.soundFontWhy = takeFluidError();
+    }
+    return l;
+}
+
+Synth::Synth(const SynthOptions &options) : Synth(options, load(options)) {}
+
+Synth::Synth(const SynthOptions &options, Loaded loaded) : sampleRate_(options.sampleRate) {
     limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
     channelTaken_.assign(kChannels, false);
     notice_ = options.noSoundNotice;
     drivers_ = options.drivers;
-    std::string reason;
-    if (!fluid::api(&reason)) {
+    if (!loaded.library) {
         // Without the library there is nothing to play on: every call is then a quiet no-op.
-        noSoundReason_ = "There is no sound: " + reason + ".";
+        noSoundReason_ = "There is no sound: " + loaded.libraryWhy + ".";
         tell({noSoundReason_, fluid::unusable(), true});
         return;
     }
-    installLog();
-    settings_.reset(fl().new_fluid_settings());
-    fl().fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate_);
-    fl().fluid_settings_setint(settings_.get(), "synth.midi-channels", kChannels);
-    fl().fluid_settings_setnum(settings_.get(), "synth.gain", kGain);
-    synth_.reset(fl().new_fluid_synth(settings_.get()));
+    settings_ = std::move(loaded.settings);
+    synth_ = std::move(loaded.synth);
+    soundFontPath_ = std::move(loaded.soundFontPath);
+    soundFont_ = loaded.soundFont;
 
     // The same reason in the user's language, for the window.
+    std::string reason;
     QString shown;
     bool device = false;
-    soundFontPath_ = findSoundFont(options.soundFontDir);
     if (soundFontPath_.empty()) {
         reason = "No SoundFont (.sf2) was found in " + options.soundFontDir + ".";
         shown = texts::text<"Synth.kNoSoundFont">(
                     QStringLiteral("There is no sound: No SoundFont (.sf2) was found in %1."))
                     .arg(QString::fromStdString(options.soundFontDir));
-    } else {
-        soundFont_ = fl().fluid_synth_sfload(synth_.get(), soundFontPath_.c_str(), 1);
-        if (soundFont_ < 0) {
-            reason = "The SoundFont " + soundFontPath_ + " could not be loaded";
-            const std::string why = takeFluidError();
-            reason += why.empty() ? "." : ": " + why + ".";
-            const QString path = QString::fromStdString(soundFontPath_);
-            shown = why.empty() ? texts::text<"Synth.kBadSoundFont">(
-                                      QStringLiteral("There is no sound: The SoundFont %1 could not be loaded."))
-                                      .arg(path)
-                                : texts::text<"Synth.kBadSoundFontWhy">(
-                                      QStringLiteral("There is no sound: The SoundFont %1 could not be loaded: %2."))
-                                      .arg(path, QString::fromStdString(why));
-        }
+    } else if (soundFont_ < 0) {
+        reason = "The SoundFont " + soundFontPath_ + " could not be loaded";
+        const std::string &why = loaded.soundFontWhy;
+        reason += why.empty() ? "." : ": " + why + ".";
+        const QString path = QString::fromStdString(soundFontPath_);
+        shown = why.empty()
+                    ? texts::text<"Synth.kBadSoundFont">(
+                          QStringLiteral("There is no sound: The SoundFont %1 could not be loaded."))
+                          .arg(path)
+                    : texts::text<"Synth.kBadSoundFontWhy">(
+                          QStringLiteral("There is no sound: The SoundFont %1 could not be loaded: %2."))
+                          .arg(path, QString::fromStdString(why));
     }
 
     // Without a SoundFont there is nothing to play, so no device is opened.
@@ -243,8 +259,9 @@ void Synth::lose() {
     if (!lossTold_) {
         lossTold_ = true;
         tell({noSoundReason_,
-              texts::text<"Synth.kDeviceLost">(QStringLiteral("There is no sound: the sound device (%1) stopped "
-                                                              "playing. It is opened again at the next Play."))
+              texts::text<"Synth.kDeviceLost">(
+                  QStringLiteral("There is no sound: the sound device (%1) stopped "
+                                 "playing. It is opened again at the next Play."))
                   .arg(QString::fromStdString(driver)),
               true});
     }
@@ -313,11 +330,66 @@ SynthOptions Synth::offline() {
     return o;
 }
 
+namespace {
+SynthOptions sharedOptions() {
+    SynthOptions o;
+    o.noSoundNotice = sharedNotice();
+    return o;
+}
+
+// The shared synthesizer's load on a thread of its own, until the synthesizer takes it.
+struct Ahead {
+    std::mutex mutex;
+    std::thread thread;
+    std::optional<Synth::Loaded> loaded;
+    bool started = false;  // by loadSharedAhead, or by the synthesizer made without it
+    ~Ahead() {
+        if (thread.joinable()) thread.join();
+    }
+};
+Ahead &ahead() {
+    static Ahead a;
+    return a;
+}
+}  // namespace
+
+void Synth::loadSharedAhead(std::function<void()> loaded) {
+    Ahead &a = ahead();
+    std::lock_guard lock(a.mutex);
+    if (a.started) return;
+    a.started = true;
+    a.thread = std::thread([&a, loaded = std::move(loaded)] {
+        Loaded l = load(sharedOptions());
+        {
+            std::lock_guard done(a.mutex);
+            a.loaded = std::move(l);
+        }
+        if (loaded) loaded();
+    });
+}
+
+void Synth::finishLoadingAhead() {
+    Ahead &a = ahead();
+    std::thread thread;
+    {
+        std::lock_guard lock(a.mutex);
+        thread = std::move(a.thread);
+    }
+    if (thread.joinable()) thread.join();
+}
+
 Synth &Synth::shared() {
-    static Synth synth([] {
-        SynthOptions o;
-        o.noSoundNotice = sharedNotice();
-        return o;
+    static Synth synth(sharedOptions(), [] {
+        // What a load ahead read is taken, once it is done; without one the load is done here.
+        finishLoadingAhead();
+        std::optional<Loaded> taken;
+        {
+            Ahead &a = ahead();
+            std::lock_guard lock(a.mutex);
+            a.started = true;
+            taken.swap(a.loaded);
+        }
+        return taken ? std::move(*taken) : load(sharedOptions());
     }());
     return synth;
 }

@@ -52,8 +52,30 @@ struct SynthOptions {
 };
 
 class Synth {
+    struct SettingsDeleter {
+        void operator()(fluid_settings_t *s) const;
+    };
+    struct SynthDeleter {
+        void operator()(fluid_synth_t *s) const;
+    };
+
   public:
+    // The slow part of making a synthesizer: the library found, the synthesizer made and its
+    // SoundFont read (a tenth of a second and more). It touches nothing shared, so it may be done
+    // on any thread, and the synthesizer then made from it on another.
+    struct Loaded {
+        bool library = false;
+        std::string libraryWhy;  // why the library is unusable
+        std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+        std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+        std::string soundFontPath;  // empty: none found
+        int soundFont = -1;
+        std::string soundFontWhy;  // the library's word on a SoundFont it could not read
+    };
+    static Loaded load(const SynthOptions &options);
+
     explicit Synth(const SynthOptions &options = {});
+    Synth(const SynthOptions &options, Loaded loaded);
     ~Synth();
     Synth(const Synth &) = delete;
     Synth &operator=(const Synth &) = delete;
@@ -63,6 +85,12 @@ class Synth {
 
     // The program's real-time synthesizer, made on first use and kept to the end.
     static Synth &shared();
+    // Loads the shared synthesizer's library and SoundFont on a thread of its own, so that its
+    // first use only opens the device; a use before the thread is done waits for it. `loaded` is
+    // called on that thread once it is done. Only the first call starts anything.
+    static void loadSharedAhead(std::function<void()> loaded);
+    // Waits for a load started by loadSharedAhead to end (before the program closes down).
+    static void finishLoadingAhead();
     // Where the shared synthesizer tells why there is no sound (set before its first use).
     static void setSharedNoSoundNotice(std::function<void(const NoSound &)> notice);
 
@@ -149,13 +177,6 @@ class Synth {
         bool finished = false;
         bool abandoned = false;  // the synthesizer went first
         Opened opened;
-    };
-
-    struct SettingsDeleter {
-        void operator()(fluid_settings_t *s) const;
-    };
-    struct SynthDeleter {
-        void operator()(fluid_synth_t *s) const;
     };
 
     // Declared in this order so that the device stops before the synth and the settings go.

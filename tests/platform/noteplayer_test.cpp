@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
-
 
 namespace {
 
@@ -191,6 +192,62 @@ TEST(NotePlayer, WithoutSoundDeviceItKeepsWorkingAndSaysWhyOnce) {
     player.PlayNote(69, 0);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("sound device"), std::string::npos) << told[0];
+}
+
+// The library and the SoundFont read on one thread, the synthesizer made of them on another: it
+// plays as one made in one go, and what is missing is told where it is made, once.
+TEST(Synth, LoadedOnAnotherThreadItPlaysOrSaysWhyNot) {
+    QTemporaryDir empty;
+    struct Case {
+        std::string soundFontDir;
+        bool plays;
+    };
+    for (const Case &c :
+         {Case{Synth::offline().soundFontDir, true}, Case{empty.path().toStdString(), false}}) {
+        SCOPED_TRACE(c.soundFontDir);
+        std::vector<std::string> told;
+        sonaro::SynthOptions options = Synth::offline();
+        options.soundFontDir = c.soundFontDir;
+        options.noSoundNotice = [&](const std::string &why) { told.push_back(why); };
+        Synth::Loaded loaded;
+        std::thread([&] { loaded = Synth::load(options); }).join();
+        EXPECT_TRUE(told.empty());  // nothing is told before the synthesizer is made
+        Synth synth(options, std::move(loaded));
+        EXPECT_EQ(synth.hasSoundFont(), c.plays);
+        NotePlayer player(synth);
+        player.setInstrument(1);
+        player.PlayNote(69, 100);
+        if (c.plays) {
+            EXPECT_GT(dBFS(peakOver(synth, 0.5)), -20.0);
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_LT(peakOver(synth, 0.5), 1e-4f);  // silence, give or take the dither
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("No SoundFont"), std::string::npos) << told[0];
+        }
+        player.PlayNote(69, 0);
+    }
+}
+
+// Loaded ahead, the program's synthesizer is the one read on the loading thread, which has told
+// that it is done by the time the synthesizer is first used; a second load ahead starts nothing.
+TEST(Synth, TheSharedSynthesizerTakesWhatWasLoadedAhead) {
+    std::atomic<int> calls = 0;
+    std::thread::id loadedOn;
+    Synth::loadSharedAhead([&] {
+        loadedOn = std::this_thread::get_id();
+        ++calls;
+    });
+    Synth &shared = Synth::shared();
+    const bool doneBeforeUse = calls == 1;
+    Synth::finishLoadingAhead();
+    if (calls == 0) GTEST_SKIP() << "the shared synthesizer was made before this test";
+    EXPECT_TRUE(doneBeforeUse);  // its first use waited for the load
+    EXPECT_NE(loadedOn, std::this_thread::get_id());
+    EXPECT_TRUE(shared.hasSoundFont()) << shared.noSoundReason();
+    Synth::loadSharedAhead([&] { ++calls; });
+    Synth::finishLoadingAhead();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(SoundFont, DefaultFirstThenAnyOtherByName) {
