@@ -1,5 +1,6 @@
 // Playing from the main window: the time from Play to the first note-on for a 2,000-token
-// score, and the time to recolour a score of 10,000 to 300,000 tokens in the real score field.
+// score, the time to recolour a score of 10,000 to 300,000 tokens in the real score field, and
+// how long the window stops while its sound loads after the start.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -248,6 +249,42 @@ void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
     state.counters["longest_stall_ms"] = stallMs;
 }
 BENCHMARK(BM_PlayHugeBadNoteToMessage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window just after it is first shown, with the program's own synthesizer: its library and
+// SoundFont are read half a second after the window shows, and the sound device is opened then.
+// A 1 ms timer ticks through 1.5 s of the window's event loop; the longest gap between its ticks
+// is the window's longest stall over that time, which holds the whole of that loading.
+void BM_WindowWhileTheSoundLoads(benchmark::State &state) {
+    double stallMs = 0, stallAtMs = 0;
+    for (auto _ : state) {
+        mainWin *w = window();
+        QElapsedTimer clock;
+        qint64 lastTick = 0, longest = 0, longestAt = 0;
+        QEventLoop loop;
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (now - lastTick > longest) {
+                longest = now - lastTick;
+                longestAt = lastTick;
+            }
+            lastTick = now;
+        });
+        clock.start();
+        ticks.start();
+        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        loop.exec();
+        ticks.stop();
+        stallMs = longest / 1e6;
+        stallAtMs = longestAt / 1e6;
+        state.SetIterationTime(longest / 1e9);
+        delete w;
+    }
+    state.counters["longest_stall_ms"] = stallMs;
+    state.counters["stall_began_ms"] = stallAtMs;
+}
+BENCHMARK(BM_WindowWhileTheSoundLoads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

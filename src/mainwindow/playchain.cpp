@@ -55,14 +55,29 @@ PlayChain::PlayChain(mainWin &w)
     // Why nothing can be heard is told once, on stderr and in a bar on the window that holds
     // nothing up and can be dismissed.
     sonaro::Synth::setSharedNoSoundNotice(noSoundNotice(w_));
-    // The synthesizer loads its SoundFont once the window is up, so that neither the start nor
-    // the first Play waits for it.
+    // The synthesizer's library and SoundFont are read on a thread of their own once the window is
+    // up, so that neither the start, nor the window while they load, nor the first Play waits for
+    // them; once they are in, the device is opened here. A Play or a key before then waits for them.
     QTimer::singleShot(500, &w_, [this] {
-        if (!device_) device();
+        if (device_ || sound_) return;
+        QPointer<mainWin> window(&w_);
+        sonaro::Synth::loadSharedAhead([window, this] {
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app,
+                [window, this] {
+                    if (window && !device_) device();
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
-PlayChain::~PlayChain() = default;
+PlayChain::~PlayChain() {
+    // A load still running reports to the application when it ends: it ends before the window goes.
+    sonaro::Synth::finishLoadingAhead();
+}
 
 std::function<void(const sonaro::NoSound &)> PlayChain::noSoundNotice(mainWin &w) {
     // The synthesizer may find this out on a thread of its own, and at any time: the bar is shown
