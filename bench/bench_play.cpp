@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <ctime>
+#include <functional>
 
 #include "app/pictures.h"
 #include "app/tidbits.h"
@@ -46,6 +47,34 @@ struct FirstNote : PlayHost, NoteSink {
 };
 
 using bench::score;
+
+// A 1 ms timer that ticks through every event loop, nested ones included: the longest gap between
+// its ticks is the window's longest stall, and lastTick when that gap began. `onTick` runs at each
+// tick with the time since start().
+struct StallWatch {
+    QElapsedTimer clock;
+    QTimer ticks;
+    qint64 lastTick = 0, longest = 0, longestAt = 0;
+    std::function<void(qint64 now)> onTick;
+
+    StallWatch() {
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            if (now - lastTick > longest) {
+                longest = now - lastTick;
+                longestAt = lastTick;
+            }
+            lastTick = now;
+            if (onTick) onTick(now);
+        });
+    }
+    void start() {
+        clock.start();
+        ticks.start();
+    }
+    void stop() { ticks.stop(); }
+};
 
 mainWin *window() {
     tidbits::btnStart = theStartBtn();
@@ -216,15 +245,10 @@ void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
         w->EditField1()->setSelStart(0);
         QApplication::processEvents();
 
-        QElapsedTimer clock;
-        qint64 lastTick = 0, longest = 0, shown = -1;
+        qint64 shown = -1;
         QEventLoop loop;
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTick);
-            lastTick = now;
+        StallWatch watch;
+        watch.onTick = [&](qint64 now) {
             if (shown >= 0) return;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(top);
@@ -233,15 +257,14 @@ void BM_PlayHugeBadNoteToMessage(benchmark::State &state) {
                 box->done(0);
                 loop.quit();
             }
-        });
-        clock.start();
-        ticks.start();
+        };
+        watch.start();
         QTimer::singleShot(0, w, [w] { w->PlayBtn()->click(); });
         QTimer::singleShot(600'000, &loop, &QEventLoop::quit);  // a guard only
         loop.exec();
-        ticks.stop();
+        watch.stop();
         shownMs = shown / 1e6;
-        stallMs = longest / 1e6;
+        stallMs = watch.longest / 1e6;
         state.SetIterationTime(shown / 1e9);
         delete w;
     }
@@ -258,27 +281,15 @@ void BM_WindowWhileTheSoundLoads(benchmark::State &state) {
     double stallMs = 0, stallAtMs = 0;
     for (auto _ : state) {
         mainWin *w = window();
-        QElapsedTimer clock;
-        qint64 lastTick = 0, longest = 0, longestAt = 0;
         QEventLoop loop;
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (now - lastTick > longest) {
-                longest = now - lastTick;
-                longestAt = lastTick;
-            }
-            lastTick = now;
-        });
-        clock.start();
-        ticks.start();
+        StallWatch watch;
+        watch.start();
         QTimer::singleShot(1500, &loop, &QEventLoop::quit);
         loop.exec();
-        ticks.stop();
-        stallMs = longest / 1e6;
-        stallAtMs = longestAt / 1e6;
-        state.SetIterationTime(longest / 1e9);
+        watch.stop();
+        stallMs = watch.longest / 1e6;
+        stallAtMs = watch.longestAt / 1e6;
+        state.SetIterationTime(watch.longest / 1e9);
         delete w;
     }
     state.counters["longest_stall_ms"] = stallMs;

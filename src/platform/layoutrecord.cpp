@@ -59,9 +59,7 @@ bool isNameStart(char ch) {
 bool isNameChar(char ch) {
     return isNameStart(ch) || (ch >= '0' && ch <= '9');
 }
-}  // namespace
 
-namespace {
 // A property's name as targets look it up, lower case. A window's records name the same few dozen
 // properties hundreds of times, so each is made once (records are applied on the interface thread).
 struct NameHash {
@@ -90,7 +88,7 @@ RecordError applyRecord(PropertyTarget &target, const QByteArray &r) {
         qsizetype nameEnd = pos;
         while (nameEnd < end && isNameChar(r[nameEnd])) ++nameEnd;
         if (nameEnd >= end || r[nameEnd] != ' ') return RecordError::BadName;
-        const QString name = lowerName(QByteArrayView(r).sliced(pos, nameEnd - pos));
+        const QString &name = lowerName(QByteArrayView(r).sliced(pos, nameEnd - pos));
         pos = nameEnd + 1;
         const auto type = target.propertyType(name);
         if (!type) return RecordError::UnknownProperty;

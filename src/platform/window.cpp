@@ -201,30 +201,28 @@ bool Window::eventFilter(QObject *watched, QEvent *event) {
 }
 
 std::optional<PropType> Window::propertyType(const QString &n) const {
-    static const std::pair<QLatin1StringView, PropType> table[] = {{"placement"_L1, PropType::Integer},
-                                                                   {"width"_L1, PropType::Integer},
-                                                                   {"height"_L1, PropType::Integer},
-                                                                   {"minwidth"_L1, PropType::Integer},
-                                                                   {"minheight"_L1, PropType::Integer},
-                                                                   {"maxwidth"_L1, PropType::Integer},
-                                                                   {"maxheight"_L1, PropType::Integer},
-                                                                   {"frame"_L1, PropType::Integer},
-                                                                   {"macprocid"_L1, PropType::Integer},
-                                                                   {"composite"_L1, PropType::Boolean},
-                                                                   {"hasbackcolor"_L1, PropType::Boolean},
-                                                                   {"visible"_L1, PropType::Boolean},
-                                                                   {"fullscreen"_L1, PropType::Boolean},
-                                                                   {"menubarvisible"_L1, PropType::Boolean},
-                                                                   {"closebutton"_L1, PropType::Boolean},
-                                                                   {"resizeable"_L1, PropType::Boolean},
-                                                                   {"liveresize"_L1, PropType::Boolean},
-                                                                   {"maximizebutton"_L1, PropType::Boolean},
-                                                                   {"minimizebutton"_L1, PropType::Boolean},
-                                                                   {"backcolor"_L1, PropType::Color},
-                                                                   {"title"_L1, PropType::String}};
-    for (const auto &[name, t] : table)
-        if (n == name) return t;
-    return std::nullopt;
+    using P = PropType;
+    return typeIn(n, {{"placement"_L1, P::Integer},
+                      {"width"_L1, P::Integer},
+                      {"height"_L1, P::Integer},
+                      {"minwidth"_L1, P::Integer},
+                      {"minheight"_L1, P::Integer},
+                      {"maxwidth"_L1, P::Integer},
+                      {"maxheight"_L1, P::Integer},
+                      {"frame"_L1, P::Integer},
+                      {"macprocid"_L1, P::Integer},
+                      {"composite"_L1, P::Boolean},
+                      {"hasbackcolor"_L1, P::Boolean},
+                      {"visible"_L1, P::Boolean},
+                      {"fullscreen"_L1, P::Boolean},
+                      {"menubarvisible"_L1, P::Boolean},
+                      {"closebutton"_L1, P::Boolean},
+                      {"resizeable"_L1, P::Boolean},
+                      {"liveresize"_L1, P::Boolean},
+                      {"maximizebutton"_L1, P::Boolean},
+                      {"minimizebutton"_L1, P::Boolean},
+                      {"backcolor"_L1, P::Color},
+                      {"title"_L1, P::String}});
 }
 
 void Window::setPropertyValue(const QString &n, const PropValue &v) {
