@@ -1,8 +1,14 @@
 // Start-up of sonaro beside a bare Qt program that shows one empty window: the time from starting
 // the process to its first shown window, and its resident memory at that moment. Each program
 // reports the moment itself (sonaro through sonaro_probe, which is sonaro with the probe installed)
-// and quits. Measured on a real X display (an
-// Xvfb server started here, when Xvfb is installed) and on Qt's offscreen platform.
+// and quits. Measured on a real X display (an Xvfb server started here, when Xvfb is installed) and
+// on Qt's offscreen platform.
+//
+// On the X display the programs run twice: without a session bus, and with one of their own (a
+// dbus-daemon started here, when installed), as every desktop session has. Without one, the first
+// program code that asks for the bus (the menu bar's check for a desktop-wide menu, the
+// screen-reader bridge) makes the bus library fork dbus-launch to start one. The environment's own
+// bus, if any, is never used: it would make the figures depend on where the benchmark runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,17 +50,20 @@ struct ConfigHome {
     }
 };
 
-// The environment of the programs: ours, with the platform chosen.
-std::vector<std::string> childEnv(const std::string &platform, const std::string &display) {
+// The environment of the programs: ours, with the platform chosen, and the session bus given or none.
+std::vector<std::string> childEnv(const std::string &platform, const std::string &display,
+                                  const std::string &bus = std::string()) {
     static const ConfigHome config;
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e)
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
-            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
             env.emplace_back(*e);
     env.emplace_back("QT_QPA_PLATFORM=" + platform);
     if (!config.path.empty()) env.emplace_back("XDG_CONFIG_HOME=" + config.path);
     if (!display.empty()) env.emplace_back("DISPLAY=" + display);
+    if (!bus.empty()) env.emplace_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     return env;
 }
 
@@ -105,22 +114,27 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// An Xvfb server of our own for the runs on a real display; stopped at the end.
-struct Xserver {
+// A server of our own for the runs, started with the number of a pipe to write one line to once it
+// accepts clients (the "%FD%" among its arguments); stopped at the end.
+struct Server {
     pid_t pid = 0;
-    std::string display;
+    std::string line;  // what it wrote; empty when it could not be started
 
-    bool start() {
+    bool start(std::vector<std::string> args) {
         int fds[2];
         if (pipe(fds) != 0) return false;
+        for (std::string &a : args)
+            if (const auto at = a.find("%FD%"); at != std::string::npos)
+                a.replace(at, 4, std::to_string(fds[1]));
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
-        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
+        const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(fds[1]);
         if (rc != 0) {
@@ -128,17 +142,14 @@ struct Xserver {
             close(fds[0]);
             return false;
         }
-        // Xvfb writes its display number once it accepts clients.
         pollfd p{fds[0], POLLIN, 0};
-        std::string number;
         char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
         close(fds[0]);
-        if (number.empty()) {
+        if (line.empty()) {
             stop();
             return false;
         }
-        display = ":" + number;
         return true;
     }
     void stop() {
@@ -148,13 +159,31 @@ struct Xserver {
             pid = 0;
         }
     }
+};
+
+// Xvfb writes its display number; the session bus its address.
+struct Xserver : Server {
+    std::string display;
+    bool start() {
+        if (!Server::start({"Xvfb", "-displayfd", "%FD%", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
+            return false;
+        display = ":" + line;
+        return true;
+    }
 } xserver;
+
+struct SessionBus : Server {
+    bool start() {
+        return Server::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=%FD%"});
+    }
+    const std::string &address() const { return line; }
+} sessionBus;
 
 struct Summary {
     double sonaroMs = 0, bareMs = 0, ratio = 0, sonaroMiB = 0, bareMiB = 0;
     int pairs = 0;
 };
-Summary offscreenSummary, x11Summary;
+Summary offscreenSummary, x11Summary, x11BusSummary;
 
 void startUp(benchmark::State &state, const char *exe, const std::string &platform) {
     if (platform == "xcb" && xserver.display.empty()) {
@@ -177,12 +206,17 @@ void startUp(benchmark::State &state, const char *exe, const std::string &platfo
 
 // The two programs started alternately, so that a busy machine slows both alike; the ratio is the
 // median of the ratios of neighbouring runs.
-void pair(benchmark::State &state, const std::string &platform, Summary &summary) {
+void pair(benchmark::State &state, const std::string &platform, Summary &summary, bool withBus = false) {
     if (platform == "xcb" && xserver.display.empty()) {
         state.SkipWithError("no Xvfb to show a real window on");
         return;
     }
-    const auto env = childEnv(platform, platform == "xcb" ? xserver.display : std::string());
+    if (withBus && sessionBus.address().empty()) {
+        state.SkipWithError("no dbus-daemon to give the programs a session bus");
+        return;
+    }
+    const auto env = childEnv(platform, platform == "xcb" ? xserver.display : std::string(),
+                              withBus ? sessionBus.address() : std::string());
     std::vector<double> sonaro, bare, ratios;
     Run s, b;
     for (auto _ : state) {
@@ -215,6 +249,9 @@ void BM_StartupSonaro_X11(benchmark::State &s) {
 void BM_StartupSonaroOverBare_X11(benchmark::State &s) {
     pair(s, "xcb", x11Summary);
 }
+void BM_StartupSonaroOverBare_X11WithSessionBus(benchmark::State &s) {
+    pair(s, "xcb", x11BusSummary, true);
+}
 void BM_StartupBareQt_Offscreen(benchmark::State &s) {
     startUp(s, BARE_EXE, "offscreen");
 }
@@ -228,6 +265,10 @@ void BM_StartupSonaroOverBare_Offscreen(benchmark::State &s) {
 BENCHMARK(BM_StartupBareQt_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaro_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaroOverBare_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_StartupSonaroOverBare_X11WithSessionBus)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK(BM_StartupBareQt_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaro_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupSonaroOverBare_Offscreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -245,10 +286,13 @@ void report(const char *where, const Summary &s) {
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     xserver.start();
+    sessionBus.start();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sessionBus.stop();
     xserver.stop();
-    report("X display (Xvfb)", x11Summary);
+    report("X display (Xvfb), no session bus", x11Summary);
+    report("X display (Xvfb) with a session bus, as on a desktop", x11BusSummary);
     report("offscreen", offscreenSummary);
     return 0;
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libfluidsynth-dev timgm6mb-soundfont
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox python3 fonts-dejavu-core fonts-liberation
-      libfontconfig-dev desktop-file-utils hicolor-icon-theme)
+      libfontconfig-dev desktop-file-utils hicolor-icon-theme dbus-daemon)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
