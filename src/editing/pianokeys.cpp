@@ -10,6 +10,7 @@
 #include "documents/songdocument.h"
 #include "engine/mplayer.h"
 #include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
 #include "platform/keyboardstate.h"
 
 using sonaro::Control;
@@ -259,6 +260,8 @@ void PianoKeys::setNote(int code) {
         blackClr_ = w_.can(code)->fillColor() == kBlack;
         w_.setGrey(code);
         w_.Statics(code)->setTextColor(kPressedLabel);
+        // A key pressed before the sound device was first opened waits for it, and sounds.
+        w_.playChain().readySound();
         w_.thePlayer().PlayNote(noteOfKey(code), w_.VolSlider()->value());
         sounding_.insert(code);
     }

@@ -196,6 +196,7 @@ class mPlayer {
     // attaches the synthesizer's); with none attached nothing sounds. The sink must outlive the
     // attachment; nullptr detaches.
     void attachNotes(NoteSink *sink);
+    bool hasNotes() const { return notes_ != nullptr; }
     // Starts a note at a velocity (held to 127); velocity 0 or below ends it. Notes outside 1…127
     // are not sent.
     void PlayNote(int note, int velocity);

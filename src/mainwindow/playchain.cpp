@@ -103,10 +103,36 @@ void PlayChain::setDevice(PlayHost *device) {
     device_ = device;
 }
 
+QString PlayChain::kLoadingSounds() {
+    return tidbits::text<"PlayChain.kLoadingSounds">(QStringLiteral("Loading the sounds..."));
+}
+
+void PlayChain::sayWhile(const QString &status, const std::function<void()> &wait) {
+    sonaro::StaticText *line = w_.ResultFld();
+    const QString before = line->text();
+    line->setText(status);
+    // Painted now: the window's events wait until `wait` is done.
+    if (QWidget *shown = line->widget(); shown && shown->isVisible()) shown->repaint();
+    wait();
+    line->setText(before);
+}
+
+void PlayChain::readySound() {
+    if (!w_.thePlayer().hasNotes()) device();
+}
+
 PlayHost &PlayChain::device() {
     PlayHost *d = device_;
     if (!d) {
-        if (!sound_) sound_ = std::make_unique<Sound>();
+        if (!sound_) {
+            // The first use of the synthesizer waits for its sounds to be read (before they are read
+            // ahead, half a second after the window shows; longer with a large SoundFont), and says so.
+            const auto make = [this] { sound_ = std::make_unique<Sound>(); };
+            if (sonaro::Synth::sharedNeedsLoading())
+                sayWhile(kLoadingSounds(), make);
+            else
+                make();
+        }
         d = &sound_->host;
     }
     // The window's player control sounds on the same notes as its songs (a piano key until release).

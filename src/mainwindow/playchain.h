@@ -26,6 +26,13 @@ class PlayChain : public ScoreWindow, private ParseHost {
     // Where notes, time and the Esc key come from: the real synthesizer and clock unless a test
     // gives its own (null puts the real one back).
     void setDevice(PlayHost *device);
+    // Makes sure the window's player control sounds somewhere, as a piano key's note needs: until
+    // it does, the device is opened and the control given its notes (see device()).
+    void readySound();
+    // Shows `status` on the status line at once, runs `wait` (which holds the window up) and puts
+    // the status line back as it was.
+    void sayWhile(const QString &status, const std::function<void()> &wait);
+    static QString kLoadingSounds();
     // What tells why nothing can be heard: on stderr, and in the window's notice with what to do.
     // It may be called on any thread and at any time; the notice shows on the window's thread.
     static std::function<void(const sonaro::NoSound &)> noSoundNotice(mainWin &w);

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -351,6 +352,10 @@ Ahead &ahead() {
     static Ahead a;
     return a;
 }
+std::atomic<bool> &sharedMade() {
+    static std::atomic<bool> made = false;
+    return made;
+}
 }  // namespace
 
 void Synth::loadSharedAhead(std::function<void()> loaded) {
@@ -378,6 +383,13 @@ void Synth::finishLoadingAhead() {
     if (thread.joinable()) thread.join();
 }
 
+bool Synth::sharedNeedsLoading() {
+    if (sharedMade()) return false;
+    Ahead &a = ahead();
+    std::lock_guard lock(a.mutex);
+    return !a.loaded;
+}
+
 Synth &Synth::shared() {
     static Synth synth(sharedOptions(), [] {
         // What a load ahead read is taken, once it is done; without one the load is done here.
@@ -391,6 +403,7 @@ Synth &Synth::shared() {
         }
         return taken ? std::move(*taken) : load(sharedOptions());
     }());
+    sharedMade() = true;
     return synth;
 }
 

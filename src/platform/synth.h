@@ -91,6 +91,9 @@ class Synth {
     static void loadSharedAhead(std::function<void()> loaded);
     // Waits for a load started by loadSharedAhead to end (before the program closes down).
     static void finishLoadingAhead();
+    // True while the first use of shared() would wait for the SoundFont to be read: by itself, or by
+    // a load started by loadSharedAhead and not yet done.
+    static bool sharedNeedsLoading();
     // Where the shared synthesizer tells why there is no sound (set before its first use).
     static void setSharedNoSoundNotice(std::function<void(const NoSound &)> notice);
 

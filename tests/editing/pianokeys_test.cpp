@@ -135,6 +135,16 @@ TEST_F(PianoKeysTest, APressedKeyIsGreyWithARedLabelAndSoundsUntilItsRelease) {
     EXPECT_EQ(field()->text(), "C4,C#4,A,C4,C#4,A");
 }
 
+// A key pressed before anything has opened the sound device (the first moments after the window
+// shows) opens it, and sounds.
+TEST_F(PianoKeysTest, AKeyPressedBeforeTheDeviceWasOpenedSounds) {
+    w->thePlayer().attachNotes(nullptr);  // as the window starts: no note has reached a device yet
+    press(33);
+    EXPECT_EQ(rec.sounding, (std::map<int, int>{{69, 1}}));
+    release(33);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"on 69 90", "off 69"}));
+}
+
 TEST_F(PianoKeysTest, ALabelLightsUpUnderTheMouseUnlessASongPlaysOrItIsDisabled) {
     sonaro::StaticText *l = w->Statics(30);
     enter(l);

@@ -22,6 +22,7 @@
 #include "app/tidbits.h"
 #include "engine/textutil.h"
 #include "mainwindow/mainwin.h"
+#include "platform/texts.h"
 #include "support/scripteddialogs.h"
 
 namespace {
@@ -491,6 +492,36 @@ TEST_F(PlayFromWindow, SpaceBarStopsADebuggerRunOnceTheScoreFieldIsLocked) {
     expectIdle();
 }
 
+// While the first Play or key waits for the sounds still being read, the status line says so: it is
+// painted before the wait holds the window up, and is as it was once the wait is over.
+TEST_F(PlayFromWindow, TheStatusLineSaysTheSoundsAreLoadingWhileTheWindowWaitsForThem) {
+    type("4C,4D,4E");
+    w->setNoteBarResult();
+    const QString before = w->ResultFld()->text();
+    ASSERT_EQ(before, "Note: 3");
+    struct PaintedTexts : QObject {
+        const sonaro::StaticText *line;
+        QStringList seen;
+        explicit PaintedTexts(const sonaro::StaticText *l) : line(l) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint) seen << line->text();
+            return false;
+        }
+    } painted(w->ResultFld());
+    w->ResultFld()->installEventFilter(&painted);
+    QString duringWait;
+    for (const char *lang : {"", "it"}) {
+        sonaro::texts::setLanguage(lang);
+        painted.seen.clear();
+        w->playChain().sayWhile(PlayChain::kLoadingSounds(), [&] { duringWait = painted.seen.join('|'); });
+        EXPECT_EQ(duringWait, PlayChain::kLoadingSounds()) << lang;
+        EXPECT_EQ(w->ResultFld()->text(), before) << lang;
+    }
+    sonaro::texts::setLanguage("");
+    EXPECT_EQ(PlayChain::kLoadingSounds(), "Loading the sounds...");
+    w->ResultFld()->removeEventFilter(&painted);
+}
+
 TEST_F(PlayFromWindow, StatusLineIsEmptyWhileASongPlaysInOneRun) {
     type("4C,4D,4E");
     w->setNoteBarResult();
@@ -552,7 +583,8 @@ TEST_F(PlayFromWindow, ThePlayerControlSoundsANoteUntilItIsEnded) {
     mPlayer &p = w->thePlayer();
     p.setInstrument(41);
     p.PlayNote(69, 90);
-    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 41", "0 on 69 90"})) << "and it keeps sounding";
+    EXPECT_EQ(device.events, (std::vector<std::string>{"0 instr 41", "0 on 69 90"}))
+        << "and it keeps sounding";
     p.PlayNote(69, 0);
     EXPECT_EQ(device.events.back(), "0 off 69");
 }
@@ -689,7 +721,8 @@ TEST_F(PlayFromWindow, ALoneSurrogateInTheScoreKeepsTheCaretAndTheBadNoteInPlace
     clickPlay();
     ASSERT_TRUE(fireTimer4());
     ASSERT_FALSE(dialogs->messages.empty());
-    EXPECT_EQ(selected(), QString(QChar(0xD800)) + QStringLiteral("F")) << "the bad note is found and selected";
+    EXPECT_EQ(selected(), QString(QChar(0xD800)) + QStringLiteral("F"))
+        << "the bad note is found and selected";
 }
 
 }  // namespace

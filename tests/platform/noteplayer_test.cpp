@@ -233,15 +233,22 @@ TEST(Synth, LoadedOnAnotherThreadItPlaysOrSaysWhyNot) {
 // that it is done by the time the synthesizer is first used; a second load ahead starts nothing.
 TEST(Synth, TheSharedSynthesizerTakesWhatWasLoadedAhead) {
     std::atomic<int> calls = 0;
+    std::atomic<bool> needsLoadingWhenDone = true;
     std::thread::id loadedOn;
     Synth::loadSharedAhead([&] {
         loadedOn = std::this_thread::get_id();
+        needsLoadingWhenDone = Synth::sharedNeedsLoading();
         ++calls;
     });
+    // A tenth of a second of reading has only begun; should it be over already, it has told so.
+    const bool needsLoadingAtStart = Synth::sharedNeedsLoading() || calls > 0;
     Synth &shared = Synth::shared();
     const bool doneBeforeUse = calls == 1;
     Synth::finishLoadingAhead();
     if (calls == 0) GTEST_SKIP() << "the shared synthesizer was made before this test";
+    EXPECT_TRUE(needsLoadingAtStart);
+    EXPECT_FALSE(needsLoadingWhenDone);  // told once the synthesizer can be taken without a wait
+    EXPECT_FALSE(Synth::sharedNeedsLoading());
     EXPECT_TRUE(doneBeforeUse);  // its first use waited for the load
     EXPECT_NE(loadedOn, std::this_thread::get_id());
     EXPECT_TRUE(shared.hasSoundFont()) << shared.noSoundReason();
