@@ -1,8 +1,9 @@
 // Start-up of sonaro beside a bare Qt program that shows one empty window: the time from starting
-// the process to its first shown window, and its resident memory at that moment. Each program
-// reports the moment itself (sonaro through sonaro_probe, which is sonaro with the probe installed)
-// and quits. Measured on a real X display (an Xvfb server started here, when Xvfb is installed) and
-// on Qt's offscreen platform.
+// the process to its first shown window, and its resident memory at that moment. A third program,
+// a plain Qt window with the same widgets as Sonaro's (same_widgets_window.cpp), tells how much of
+// the difference any window of that content costs. Each program reports the moment itself (sonaro
+// through sonaro_probe, which is sonaro with the probe installed) and quits. Measured on a real X display (an
+// Xvfb server started here, when Xvfb is installed) and on Qt's offscreen platform.
 //
 // On the X display the programs run twice: without a session bus, and with one of their own (a
 // dbus-daemon started here, when installed), as every desktop session has. Without one, the first
@@ -181,6 +182,7 @@ struct SessionBus : Server {
 
 struct Summary {
     double sonaroMs = 0, bareMs = 0, ratio = 0, sonaroMiB = 0, bareMiB = 0;
+    double sameMs = 0, sameRatio = 0, sameMiB = 0;  // the plain window with the same widgets
     int pairs = 0;
 };
 Summary offscreenSummary, x11Summary, x11BusSummary;
@@ -204,8 +206,8 @@ void startUp(benchmark::State &state, const char *exe, const std::string &platfo
     state.counters["rss_MiB"] = double(rss) / 1024.0;
 }
 
-// The two programs started alternately, so that a busy machine slows both alike; the ratio is the
-// median of the ratios of neighbouring runs.
+// The programs started in turn, so that a busy machine slows them alike; a ratio is the median of
+// the ratios of neighbouring runs.
 void pair(benchmark::State &state, const std::string &platform, Summary &summary, bool withBus = false) {
     if (platform == "xcb" && xserver.display.empty()) {
         state.SkipWithError("no Xvfb to show a real window on");
@@ -217,25 +219,36 @@ void pair(benchmark::State &state, const std::string &platform, Summary &summary
     }
     const auto env = childEnv(platform, platform == "xcb" ? xserver.display : std::string(),
                               withBus ? sessionBus.address() : std::string());
-    std::vector<double> sonaro, bare, ratios;
-    Run s, b;
+    std::vector<double> sonaro, bare, same, ratios, sameRatios;
+    Run s, b, m;
     for (auto _ : state) {
         b = startOnce(BARE_EXE, env);
+        m = startOnce(SAME_EXE, env);
         s = startOnce(SONARO_EXE, env);
-        if (!s.ok || !b.ok) {
+        if (!s.ok || !b.ok || !m.ok) {
             state.SkipWithError("a program did not report a shown window");
             return;
         }
         state.SetIterationTime(s.seconds);
         sonaro.push_back(s.seconds);
         bare.push_back(b.seconds);
+        same.push_back(m.seconds);
         ratios.push_back(s.seconds / b.seconds);
+        sameRatios.push_back(m.seconds / b.seconds);
     }
-    summary = {median(sonaro) * 1e3, median(bare) * 1e3, median(ratios),
-               s.rssKb / 1024.0,     b.rssKb / 1024.0,   int(ratios.size())};
+    summary.sonaroMs = median(sonaro) * 1e3;
+    summary.bareMs = median(bare) * 1e3;
+    summary.ratio = median(ratios);
+    summary.sonaroMiB = s.rssKb / 1024.0;
+    summary.bareMiB = b.rssKb / 1024.0;
+    summary.sameMs = median(same) * 1e3;
+    summary.sameRatio = median(sameRatios);
+    summary.sameMiB = m.rssKb / 1024.0;
+    summary.pairs = int(ratios.size());
     state.counters["sonaro_ms"] = summary.sonaroMs;
     state.counters["bare_ms"] = summary.bareMs;
     state.counters["ratio"] = summary.ratio;
+    state.counters["same_widgets_ratio"] = summary.sameRatio;
     state.counters["sonaro_MiB"] = summary.sonaroMiB;
     state.counters["bare_MiB"] = summary.bareMiB;
 }
@@ -277,8 +290,10 @@ void report(const char *where, const Summary &s) {
     if (!s.pairs) return;
     std::printf(
         "%s: start-up to first shown window, median of %d alternate runs: sonaro %.1f ms, bare Qt window "
-        "%.1f ms, ratio %.2f; resident memory then: sonaro %.1f MiB, bare %.1f MiB\n",
-        where, s.pairs, s.sonaroMs, s.bareMs, s.ratio, s.sonaroMiB, s.bareMiB);
+        "%.1f ms, ratio %.2f; resident memory then: sonaro %.1f MiB, bare %.1f MiB. A plain Qt window "
+        "with the same widgets: %.1f ms, ratio %.2f, %.1f MiB\n",
+        where, s.pairs, s.sonaroMs, s.bareMs, s.ratio, s.sonaroMiB, s.bareMiB, s.sameMs, s.sameRatio,
+        s.sameMiB);
 }
 
 }  // namespace
