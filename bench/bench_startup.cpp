@@ -221,10 +221,19 @@ void pair(benchmark::State &state, const std::string &platform, Summary &summary
                               withBus ? sessionBus.address() : std::string());
     std::vector<double> sonaro, bare, same, ratios, sameRatios;
     Run s, b, m;
+    bool reverse = false;
     for (auto _ : state) {
-        b = startOnce(BARE_EXE, env);
-        m = startOnce(SAME_EXE, env);
-        s = startOnce(SONARO_EXE, env);
+        // Every other round in the opposite order: no program always starts right after another.
+        if (reverse) {
+            s = startOnce(SONARO_EXE, env);
+            m = startOnce(SAME_EXE, env);
+            b = startOnce(BARE_EXE, env);
+        } else {
+            b = startOnce(BARE_EXE, env);
+            m = startOnce(SAME_EXE, env);
+            s = startOnce(SONARO_EXE, env);
+        }
+        reverse = !reverse;
         if (!s.ok || !b.ok || !m.ok) {
             state.SkipWithError("a program did not report a shown window");
             return;
