@@ -26,8 +26,9 @@ struct Picture {
 };
 
 // Reads a PNG, and notes the file of the same name ending in "@2x" as its double, read when a
-// screen first asks for it (Picture::forRatio); null when the file is missing or unreadable. With `whiteIsClear` white pixels are made see-through, as the
-// transparent pictures of the program are drawn.
+// screen first asks for it (Picture::forRatio); null when the file is missing or unreadable. With
+// `whiteIsClear` white pixels are made see-through, as the transparent pictures of the program are
+// drawn.
 std::unique_ptr<Picture> loadPicture(const QString &path, bool whiteIsClear);
 
 }  // namespace sonaro
