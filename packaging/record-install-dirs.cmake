@@ -2,6 +2,9 @@
 # do not exist yet, so that `make uninstall` removes the folders the install made and no other.
 # In: SONARO_INSTALL_DIRS (relative to the prefix) and SONARO_RECORD (the file to write).
 # The record: "destdir=...", "prefix=..." and a "made=..." line for each folder made.
+# `cmake --install` runs this with no policies set, under which `if(... IN_LIST ...)` is an error:
+# the policies of the CMake version the project asks for apply here too.
+cmake_policy(VERSION 3.25)
 set(destdir "$ENV{DESTDIR}")
 set(root "${destdir}${CMAKE_INSTALL_PREFIX}")
 set(made "")

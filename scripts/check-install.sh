@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# CI, after `make test`: installs Sonaro into a temporary prefix as a user would and checks what a
-# desktop sees of it (a valid desktop entry, the program's and the song type's icons found through
-# the icon theme, a stripped program and its stripped network module where the program looks for
-# it), that `make uninstall` leaves nothing behind, and that an install under DESTDIR, as a package
-# is built, writes nothing outside DESTDIR.
+# CI, after `make test`: installs Sonaro into a temporary prefix as a user would, then again over
+# it as an update does, and checks what a desktop sees of it (a valid desktop entry, the program's
+# and the song type's icons found through the icon theme, a stripped program and its stripped
+# network module where the program looks for it), that `make uninstall` leaves nothing behind, and
+# that an install under DESTDIR, as a package is built, writes nothing outside DESTDIR and is
+# installed again and uninstalled the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
@@ -12,8 +13,11 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 
 prefix=$tmp/prefix
 make install PREFIX="$prefix"
-
 entry=$prefix/share/applications/sonaro.desktop
+# The second install, as an update, puts its own files back over what the first left there.
+echo "not a desktop entry" >"$entry"
+make install PREFIX="$prefix" || fail "a second make install into the same prefix failed"
+
 out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 for size in 48 128 256; do
@@ -51,6 +55,7 @@ dest=$tmp/dest
 watched=(/usr/bin/sonaro /usr/lib/sonaro /usr/share/mime /usr/share/applications /usr/share/icons /usr/local "$HOME/.local")
 touch "$tmp/before"
 make install DESTDIR="$dest" PREFIX=/usr
+make install DESTDIR="$dest" PREFIX=/usr || fail "a second make install under the same DESTDIR failed"
 changed=$(find "${watched[@]}" -newer "$tmp/before" -print 2>/dev/null | head -20 || true)
 [ -z "$changed" ] || fail "an install under DESTDIR changed files outside it: $changed"
 expected=$(printf '%s\n' usr/bin/sonaro usr/lib/sonaro/sonaro-web.so usr/share/applications/sonaro.desktop usr/share/mime/packages/sonaro.xml \
@@ -59,4 +64,4 @@ got=$(cd "$dest" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || fail "an install under DESTDIR put in place: $got"
 make uninstall
 [ ! -e "$dest" ] || fail "make uninstall under DESTDIR left behind: $(find "$dest")"
-echo "check-install: install, desktop look-up, uninstall and DESTDIR install all as expected"
+echo "check-install: install, install again, desktop look-up, uninstall, and the same under DESTDIR, all as expected"
