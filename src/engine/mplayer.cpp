@@ -9,6 +9,7 @@
 #include "engine/notation.h"
 #include "engine/tagkinds.h"
 #include "engine/textutil.h"
+#include "engine/tonetable.h"
 
 namespace {
 
@@ -212,6 +213,22 @@ constexpr std::array<uint8_t, 256> makeLeads() {
 constexpr std::array<uint8_t, 256> kLeads = makeLeads();
 constexpr char kTempoLetter = tags::kind(tags::Kind::Tempo).ascii();
 constexpr char kVolumeLetter = tags::kind(tags::Kind::Volume).ascii();
+
+// The one-pass reading (TokenReader::fast) keeps a member's tags in two slots, the Volume tag in
+// the first and the other member tag in the second, writes them into the note code in that order,
+// and takes any other tag with a value for the Tempo tag. The general reading follows the tag table
+// whatever it holds; a table the one-pass reading cannot follow stops the build here.
+static_assert(tags::count(tags::Scope::Member) == 2,
+              "the one-pass reading in TokenReader::fast keeps exactly two member tags; "
+              "change it with the member tags in tags::kKinds");
+static_assert(tags::kind(tags::Kind::Volume).scope == tags::Scope::Member &&
+                  tags::kind(tags::Kind::Volume).codePlace == 1,
+              "the one-pass reading in TokenReader::fast writes the Volume tag first in a note code; "
+              "change it with the Volume row of tags::kKinds");
+static_assert(tags::count(tags::Scope::Token) == 1 &&
+                  tags::kind(tags::Kind::Tempo).scope == tags::Scope::Token,
+              "the one-pass reading in TokenReader::fast takes every tag with a value that is not a "
+              "member tag for the Tempo tag; change it with the token tags in tags::kKinds");
 
 // title : header : notes; pieces after the third are ignored. False when there is no notes part.
 bool splitSong(std::string_view all, std::string_view &header, std::string_view &notes) {

@@ -1,6 +1,6 @@
-#include <stdexcept>
+#include "engine/tonetable.h"
 
-#include "engine/mplayer.h"
+#include <stdexcept>
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The parsed rows held as numbers: read as text they are the rows of the song, and played they
 // sound exactly as those rows of text do.
+#include "engine/tonetable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
