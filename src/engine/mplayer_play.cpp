@@ -1,5 +1,6 @@
-// Playing toneData: the whole song is worked out as a timeline first, then each event is sent at
-// its deadline counted from the song's start, so that no error adds up from row to row.
+// Playing toneData: each row is worked out into its timeline events when playback reaches it, and
+// each event is sent at its deadline counted from the song's start, so that no delay adds up from row
+// to row. Also the player's own notes, for a piano key.
 #include <algorithm>
 
 #include "engine/mplayer.h"
@@ -65,8 +66,8 @@ class RowWait {
 }  // namespace
 
 void mPlayer::playTone(PlayHost &host) {
-    // Each row's events are worked out just before they are due, while the ones before it sound:
-    // however long the song, its first note does not wait for the rest to be worked out.
+    // Each row's events are worked out when playback reaches the row: however long the song, its
+    // first note does not wait for the rest to be worked out.
     TimelineBuilder builder(velocity, instrument, velocity);
     Timeline part;  // the row being played, with the song's opening event before the first
     if (toneData.size() > 1) builder.start(part);

@@ -1,13 +1,15 @@
 // The playback timeline: every note-on, note-off and instrument change of a parsed song with its
-// time from the song's start, worked out before the first note sounds. Playing it against absolute
-// deadlines keeps a long song from drifting; rendering it offline lets tests hear what was played.
+// time from the song's start. Playback works it out row by row (TimelineBuilder) as it reaches each
+// row, and sends each event at its deadline counted from the song's start, so that a long song does
+// not drift. buildTimeline works out a whole table of rows at once, with the same events: the
+// debugger's step (a table of one row), and offline rendering, which lets tests hear what was played.
 #pragma once
 
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-#include "engine/mplayer.h"
+#include "engine/tonetable.h"
 
 // Which note player an event goes to: the song player itself, or the separate player that sounds
 // a chord member of another length one after another (each such member sets its own instrument).
