@@ -252,13 +252,13 @@ void Window::setPropertyValue(const QString &n, const PropValue &v) {
     } else if (n == "visible"_L1 && b) {
         setVisible(*b);
     } else if (n == "hasbackcolor"_L1 || n == "backcolor"_L1) {
-        // The main window keeps its colour unused; a window that has one would paint it.
+        // The colour is painted only when HasBackColor is on; the main window has it off, and its
+        // colour goes unused.
         if (b && *b) setAutoFillBackground(true);
         if (const auto *c = std::get_if<Rgb>(&v)) {
             QPalette p = palette();
             p.setColor(QPalette::Window, c->toQColor());
             if (autoFillBackground()) setPalette(p);
-            backColor_ = *c;
         }
     } else if (n == "minimizebutton"_L1 && b) {
         setWindowFlag(Qt::WindowMinimizeButtonHint, *b);

@@ -101,7 +101,6 @@ class Window : public QMainWindow, public PropertyTarget {
     bool resizeable_ = true;
     bool designFixed_ = false;
     QString title_;
-    Rgb backColor_{0xFFFFFF};
 };
 
 }  // namespace sonaro
