@@ -10,7 +10,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "setup_check: $*" >&2; exit 1; }
 
-tools=(bash cmake ninja pkg-config c++ g++)
+tools=(bash grep sed id cmake ninja pkg-config c++ g++)
 pc_dirs=$(pkg-config --variable pc_path pkg-config)
 
 # Lays out $tmp/bin and $tmp/pc without the named tool or module (none: everything there).
