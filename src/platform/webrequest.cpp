@@ -19,9 +19,11 @@ namespace {
 
 struct Loaded {
     StartFn start = nullptr;
-    // The module found, and what the loader said of it; both empty when it is nowhere.
+    // The module found (empty when it is nowhere), and when it cannot be used, what the loader said
+    // or that it lacks this build's entry.
     QString file;
-    QString error;
+    QString loaderError;
+    bool otherEntry = false;
 };
 
 QString &chosenFile() {
@@ -44,17 +46,26 @@ Loaded open(const QStringList &candidates) {
         void *library = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char *e = dlerror();
-            l.error = e ? QString::fromLocal8Bit(e) : QString();
+            l.loaderError = e ? QString::fromLocal8Bit(e) : QString();
             return l;
         }
-        l.start = reinterpret_cast<StartFn>(dlsym(library, SONARO_WEB_ENTRY));
-        if (!l.start) {
-            const char *e = dlerror();
-            l.error = e ? QString::fromLocal8Bit(e) : QStringLiteral(SONARO_WEB_ENTRY);
-        }
+        // A module built from other interface lines (another version of Sonaro) has another entry.
+        l.start = reinterpret_cast<StartFn>(dlsym(library, SONARO_WEB_ENTRY_NAME));
+        l.otherEntry = !l.start;
         return l;
     }
     return l;
+}
+
+// What is wrong with the module found, in the user's language; empty when it is usable or missing.
+QString whyUnusable(const Loaded &l) {
+    if (l.start || l.file.isEmpty()) return {};
+    if (l.otherEntry)
+        return texts::text<"WebRequest.kOtherModule">(
+                   QStringLiteral("%1 is not the network module of this version of Sonaro."))
+            .arg(l.file);
+    return texts::text<"WebRequest.kBadModule">(QStringLiteral("%1 could not be loaded (%2)."))
+        .arg(l.file, l.loaderError);
 }
 
 // Opened once for the program's whole life; a test's own file is opened once too.
@@ -79,18 +90,6 @@ QStringList moduleFiles(const QString &folder) {
             QDir::cleanPath(folder + QStringLiteral("/" SONARO_WEB_MODULE_FROM_BIN "/" SONARO_WEB_MODULE))};
 }
 
-QString unusable() {
-    const Loaded &l = loaded();
-    if (l.start) return {};
-    if (l.file.isEmpty())
-        return texts::text<"WebRequest.kNoModule">(
-                   QStringLiteral("Sonaro cannot go online: its network module %1 is missing."))
-            .arg(QStringLiteral(SONARO_WEB_MODULE));
-    return texts::text<"WebRequest.kBadModule">(
-               QStringLiteral("Sonaro cannot go online: its network module %1 could not be loaded (%2)."))
-        .arg(l.file, l.error);
-}
-
 void setModuleFile(const QString &file) {
     chosenFile() = file;
 }
@@ -102,7 +101,7 @@ WebRequest *WebRequest::get(const Get &get, QObject *parent) {
     const web::StartFn start = web::loaded().start;
     if (!start) {
         request->answer_.outcome = Outcome::NoModule;
-        request->answer_.why = web::unusable();
+        request->answer_.why = web::whyUnusable(web::loaded());
         QTimer::singleShot(0, request, [request] { emit request->finished(); });
         return request;
     }

@@ -18,9 +18,10 @@ class WebRequest : public QObject {
     using Answer = web::Answer;
     using Outcome = web::Outcome;
 
-    // Starts a GET. Its end comes as finished(), once, in a later turn of the event loop; when the
-    // module cannot be opened, with NoModule and why in the user's language. Deleting the request
-    // ends it without a word.
+    // Starts a GET. Its end comes as finished(), once, in a later turn of the event loop. When the
+    // module is missing or cannot be used it comes with NoModule, and `why` says in the user's
+    // language what is wrong with the module found (empty when there is none). Deleting the
+    // request ends it without a word.
     static WebRequest *get(const Get &get, QObject *parent = nullptr);
     ~WebRequest() override;
 
@@ -47,8 +48,6 @@ namespace web {
 // environment would point.
 QStringList moduleFiles();
 QStringList moduleFiles(const QString &programFolder);
-// Why the module cannot be used, in the user's language; empty when it can. Opens it first.
-QString unusable();
 // For tests: the module is looked for in this one file instead (empty: where the program looks).
 void setModuleFile(const QString &file);
 

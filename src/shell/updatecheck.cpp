@@ -81,6 +81,14 @@ QString updateWin::kNotContacted(const QString &host) {
                QStringLiteral("“%1” could not be contacted.\rPlease try again later."))
         .arg(host);
 }
+QString updateWin::kNoModule() {
+    return tidbits::text<"updateWin.kNoModule">(
+        QStringLiteral("Sonaro cannot check for updates because its network module is missing."));
+}
+QString updateWin::kBadModule() {
+    return tidbits::text<"updateWin.kBadModule">(
+        QStringLiteral("Sonaro cannot check for updates because its network module cannot be used."));
+}
 QString updateWin::kMakeOnline() {
     return tidbits::text<"updateWin.kMakeOnline">(QStringLiteral("Make sure you are ONLINE..."));
 }
@@ -310,7 +318,8 @@ void updateWin::requestDone() {
             hp_Error(103);  // most likely not online
             break;
         case Outcome::NoModule:
-            hp_Error(0, answer.why);
+            // Nobody was asked: what is said is only that the check cannot be made, and why.
+            say(answer.why.isEmpty() ? kNoModule() : kBadModule(), answer.why);
             break;
         case Outcome::Failed:
         case Outcome::TimedOut:
@@ -351,7 +360,7 @@ void updateWin::hp_PageReceived(int httpStatus, const QString &content) {
         newerVr(*version);
 }
 
-void updateWin::hp_Error(int code, const QString &why) {
+void updateWin::hp_Error(int code) {
     if (code == -3205) {
         close();
         return;
@@ -359,7 +368,7 @@ void updateWin::hp_Error(int code, const QString &why) {
     // The server asked, which the settings may have put elsewhere than the default one.
     const QUrl base = serverBase();
     say(kNotContacted(base.host().isEmpty() ? base.toString() : base.host()),
-        code == 103 ? kMakeOnline() : why);
+        code == 103 ? kMakeOnline() : QString());
 }
 
 void updateWin::askUpgrade(const QString &version, const QString &description, const QString &downloadUrl) {

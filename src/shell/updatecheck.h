@@ -52,6 +52,8 @@ class updateWin : public sonaro::Window {
     static QString kUpd();
     static QString kCheckStatic();
     static QString kNotContacted(const QString &host);
+    static QString kNoModule();
+    static QString kBadModule();
     static QString kMakeOnline();
     static QString kCurrentV();
     static QString kPageNotAv();
@@ -85,8 +87,8 @@ class updateWin : public sonaro::Window {
     void requestDone();
     void hp_PageReceived(int httpStatus, const QString &content);
     // code: 103 when the user is to be told to go online, -3205 for a check ended without a word,
-    // anything else for the plain "could not be contacted", with `why` below it when given.
-    void hp_Error(int code, const QString &why = QString());
+    // anything else for the plain "could not be contacted".
+    void hp_Error(int code);
     void askUpgrade(const QString &version, const QString &description, const QString &downloadUrl);
     void newerVr(const QString &version);
     void say(const QString &message, const QString &explanation);

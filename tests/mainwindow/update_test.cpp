@@ -357,21 +357,29 @@ TEST_F(UpdateCheck, OnlyATrustedHttpsServerIsAsked) {
     EXPECT_TRUE(catcher.urls.isEmpty());
 }
 
-// Without its network module the check asks nobody, and says it could not make contact and why.
-TEST_F(UpdateCheck, WithoutTheNetworkModuleItSaysWhy) {
+// Without a usable network module the check asks nobody, and says only that it cannot be made:
+// no server was tried, so none is named and no "try again later" is said.
+TEST_F(UpdateCheck, WithoutAUsableNetworkModuleItSaysTheCheckCannotBeMade) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString notALibrary = folder.filePath(QStringLiteral("sonaro-web.so"));
     writeBytes(notALibrary, "not a library");
+    const QString otherVersion = QStringLiteral(SONARO_OTHER_WEB_MODULE);
     const auto restore = qScopeGuard([] { sonaro::web::setModuleFile(QString()); });
     const struct {
         QString file;
-        QString explanation;
+        QString message;
+        QString explanation;  // its start
     } cases[] = {
         {folder.filePath(QStringLiteral("gone/sonaro-web.so")),
-         QStringLiteral("Sonaro cannot go online: its network module sonaro-web.so is missing.")},
-        {notALibrary, QStringLiteral("Sonaro cannot go online: its network module %1 could not be loaded (")
-                          .arg(notALibrary)},
+         QStringLiteral("Sonaro cannot check for updates because its network module is missing."),
+         {}},
+        {notALibrary,
+         QStringLiteral("Sonaro cannot check for updates because its network module cannot be used."),
+         notALibrary + QStringLiteral(" could not be loaded (")},
+        {otherVersion,
+         QStringLiteral("Sonaro cannot check for updates because its network module cannot be used."),
+         otherVersion + QStringLiteral(" is not the network module of this version of Sonaro.")},
     };
     server.body = versionFile("2.2.0", download().toLatin1());
     for (const auto &c : cases) {
@@ -380,10 +388,14 @@ TEST_F(UpdateCheck, WithoutTheNetworkModuleItSaysWhy) {
         sonaro::web::setModuleFile(c.file);
         EXPECT_TRUE(check());
         const sonaro::MessageSpec &m = onlyMessage();
-        EXPECT_EQ(m.message, updateWin::kNotContacted(QStringLiteral("127.0.0.1")));
-        EXPECT_TRUE(m.explanation.startsWith(c.explanation)) << m.explanation.toStdString();
+        EXPECT_EQ(m.message, c.message);
+        if (c.explanation.isEmpty())
+            EXPECT_EQ(m.explanation, QString());
+        else
+            EXPECT_TRUE(m.explanation.startsWith(c.explanation)) << m.explanation.toStdString();
     }
     EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_TRUE(catcher.urls.isEmpty());
 }
 
 TEST(UpdateVersions, ComparedPartByPartAsNumbers) {

@@ -1,7 +1,7 @@
 // What passes between the program and its network module (webmodule.cpp, opened by
 // webrequest.cpp on the first request): one GET, asked for and answered. Both sides are built
-// together from these lines; the entry's name carries a number that changes with them, so that a
-// module of another build is refused rather than called wrongly.
+// together from these lines; the entry's name carries a digest of them (SONARO_WEB_ENTRY below),
+// so that a module built from other lines is refused rather than called wrongly.
 #pragma once
 
 #include <QByteArray>
@@ -27,7 +27,7 @@ enum class Outcome {
     Failed,       // any other failure (refused, no trusted certificate, broken off)
     TimedOut,     // no whole answer in time
     TooLarge,     // the answer grew past the most bytes allowed
-    NoModule,     // the network module could not be opened
+    NoModule,     // the network module is missing or cannot be used (why: what is wrong with it)
 };
 
 struct Answer {
@@ -60,4 +60,10 @@ using StartFn = Job *(*)(const Get &get, Callbacks callbacks);
 
 }  // namespace sonaro::web
 
-#define SONARO_WEB_ENTRY "sonaro_web_get_1"
+// The entry the module exports, of type StartFn, is SONARO_WEB_ENTRY: "sonaro_web_get_" and the
+// start of the SHA-256 of this file, which the build works out from the file itself and gives to
+// both sides (src/platform/CMakeLists.txt). Any change here renames the entry without a hand-kept
+// number, and a module built from other lines lacks the name the program asks for.
+#define SONARO_WEB_QUOTE_(x) #x
+#define SONARO_WEB_QUOTE(x) SONARO_WEB_QUOTE_(x)
+#define SONARO_WEB_ENTRY_NAME SONARO_WEB_QUOTE(SONARO_WEB_ENTRY)

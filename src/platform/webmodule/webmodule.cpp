@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <type_traits>
 
 #include "platform/webmodule/webget.h"
 
@@ -114,6 +115,7 @@ class GetJob final : public QObject, public sonaro::web::Job {
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT sonaro::web::Job *sonaro_web_get_1(const Get &get, Callbacks callbacks) {
+extern "C" Q_DECL_EXPORT sonaro::web::Job *SONARO_WEB_ENTRY(const Get &get, Callbacks callbacks) {
     return new GetJob(get, std::move(callbacks));
 }
+static_assert(std::is_same_v<decltype(&SONARO_WEB_ENTRY), sonaro::web::StartFn>);
