@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -134,6 +135,11 @@ void quitOnSignals(QApplication &app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Whether the main window is still up: not deleted, and not closed and waiting to be deleted.
+bool windowOpen(const QPointer<mainWin> &window) {
+    return window && window->isVisible();
+}
+
 }  // namespace
 
 // The window as the user left it: an old settings file of an earlier version is removed unread,
@@ -228,12 +234,17 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     // start, and once it is dismissed the song named on the command line. Of several files only the
     // first is opened: the one window shows one song.
     // The files later starts handed over meanwhile wait until then, and are opened in turn.
-    QTimer::singleShot(0, w, [w, firstStart, first = files.value(0), running = instance.get()] {
-        if (firstStart) welcome(*w);
-        if (!first.isEmpty() && mainWin::exists()) App::Event_OpenDocument(first);
+    // A quit signal or a logout may close the window before or during the welcome. A closed window
+    // lingers until the event loop deletes it, and nothing is opened in it: the songs that wait are
+    // dropped, and the program ends.
+    const QPointer<mainWin> window(w);
+    QTimer::singleShot(0, w, [window, firstStart, first = files.value(0), running = instance.get()] {
+        if (firstStart && windowOpen(window)) welcome(*window);
+        if (!windowOpen(window)) return;
+        if (!first.isEmpty()) App::Event_OpenDocument(first);
         if (!running) return;
-        running->deliverTo([](const QStringList &paths) {
-            if (!mainWin::exists()) return;  // closing down
+        running->deliverTo([window](const QStringList &paths) {
+            if (!windowOpen(window)) return;  // closing down
             if (!paths.isEmpty()) {
                 App::Event_OpenDocument(paths.first());
                 return;
