@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -26,8 +27,6 @@ namespace {
 const QByteArray kHello = "SONARO OPEN 1\n";
 const QByteArray kEnd = "END\n";
 const QByteArray kTaken = "OK\n";
-// More files than anyone drops at once; the window opens only the first anyway.
-constexpr int kMaxFiles = 256;
 
 // A folder that exists, is no link, belongs to this user and lets nobody else in (made so when
 // missing).
@@ -104,7 +103,9 @@ bool sameUser(int fd) {
 }
 
 // One connection of a later start: its request is read as it comes, answered "OK" when whole and
-// well-formed, and the connection dropped without a word otherwise.
+// well-formed, and the connection dropped without a word otherwise. The files are taken only when
+// the answer reaches the sender: one that gave up waiting (this Sonaro was stopped or busy) has shut
+// its end by then and opens them itself.
 class Peer : public QObject {
   public:
     using TakeFn = std::function<void(const QStringList &)>;
@@ -147,10 +148,10 @@ class Peer : public QObject {
         }
         const std::optional<QStringList> paths = SingleInstance::parseRequest(bytes_);
         if (!paths) return drop();
-        [[maybe_unused]] const ssize_t sent = ::send(fd_, kTaken.constData(), kTaken.size(), MSG_NOSIGNAL);
+        const bool answered = ::send(fd_, kTaken.constData(), kTaken.size(), MSG_NOSIGNAL) == kTaken.size();
         const TakeFn take = take_;
         drop();
-        take(*paths);
+        if (answered) take(*paths);
     }
 
     int fd_;
@@ -184,8 +185,15 @@ QString SingleInstance::lockPath() {
 
 QByteArray SingleInstance::request(const QStringList &paths) {
     QByteArray bytes = kHello;
-    // Percent-encoded, so that a name with a line break stays one line.
-    for (const QString &p : paths) bytes += QUrl::toPercentEncoding(p, "/") + '\n';
+    // Of more files than a request holds, the first ones that fit: the window opens only the first.
+    int files = 0;
+    for (const QString &p : paths) {
+        // Percent-encoded, so that a name with a line break stays one line.
+        const QByteArray line = QUrl::toPercentEncoding(p, "/") + '\n';
+        if (files == kMaxFiles || bytes.size() + line.size() + kEnd.size() > kMaxRequest) break;
+        bytes += line;
+        ++files;
+    }
     return bytes + kEnd;
 }
 
@@ -212,40 +220,60 @@ std::optional<QStringList> SingleInstance::parseRequest(const QByteArray &bytes)
 }
 
 bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) {
+    return handOverTo(paths, timeoutMs) == Reply::Taken;
+}
+
+SingleInstance::Reply SingleInstance::handOverTo(const QStringList &paths, int timeoutMs) {
     const QString where = socketPath();
     sockaddr_un address;
     socklen_t length = 0;
-    if (where.isEmpty() || !socketAddress(where, address, length)) return false;
+    if (where.isEmpty() || !socketAddress(where, address, length)) return Reply::NotListening;
     const OwnedSocket socket;
-    if (socket.fd < 0) return false;
+    if (socket.fd < 0) return Reply::NotListening;
     // A Sonaro whose queue of connections is full takes this one once it has answered others.
     QDeadlineTimer deadline(timeoutMs);
     while (::connect(socket.fd, asAddress(address), length) != 0 && errno != EISCONN) {
-        if (errno != EINTR && (errno != EAGAIN || deadline.hasExpired())) return false;
+        if (errno != EINTR && (errno != EAGAIN || deadline.hasExpired())) return Reply::NotListening;
         if (errno == EAGAIN)
             QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 10)));
     }
+    // From here on the request may reach the running Sonaro: it is never sent again.
     const QByteArray bytes = request(paths);
     deadline = QDeadlineTimer(timeoutMs);
     for (qsizetype sent = 0; sent < bytes.size();) {
         const ssize_t n = ::send(socket.fd, bytes.constData() + sent,
                                  static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n > 0)
+        if (n > 0) {
             sent += n;
-        else if (n < 0 && errno != EINTR && (errno != EAGAIN || !waitFor(socket.fd, POLLOUT, deadline)))
-            return false;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return Reply::Refused;
+        // A part of a request is never taken.
+        if (!waitFor(socket.fd, POLLOUT, deadline)) return Reply::NoAnswer;
     }
     deadline = QDeadlineTimer(timeoutMs);
     QByteArray answer;
+    bool givenUp = false;
     while (answer.size() < kTaken.size()) {
         char chunk[16];
         const ssize_t n = ::recv(socket.fd, chunk, sizeof chunk, 0);
-        if (n > 0)
+        if (n > 0) {
             answer.append(chunk, n);
-        else if (n == 0 || (errno != EINTR && (errno != EAGAIN || !waitFor(socket.fd, POLLIN, deadline))))
-            break;
+            continue;
+        }
+        if (n == 0) break;  // dropped, or all that came before giving up has been read
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN || givenUp) break;
+        if (waitFor(socket.fd, POLLIN, deadline)) continue;
+        // The time is up. Once this end is shut the running Sonaro can no longer answer, and an
+        // answer it gave before is still read: either it said it took the files, or it never
+        // takes them.
+        ::shutdown(socket.fd, SHUT_RD);
+        givenUp = true;
     }
-    return answer.startsWith(kTaken);
+    if (answer.startsWith(kTaken)) return Reply::Taken;
+    return givenUp ? Reply::NoAnswer : Reply::Refused;
 }
 
 SingleInstance::Start SingleInstance::claim(const QStringList &paths, int patienceMs) {
@@ -267,9 +295,24 @@ SingleInstance::Start SingleInstance::claim(const QStringList &paths, int patien
         ::close(fd);
         if (why != EWOULDBLOCK) return Start::Alone;
         // The Sonaro that holds the lock may not be listening yet, or may have ended just now
-        // (then the lock is free at the next try).
+        // (then the lock is free at the next try). One that got the request is never asked again.
         const int left = patienceMs - static_cast<int>(waited.elapsed());
-        if (handOver(paths, std::max(left, 1))) return Start::HandedOver;
+        switch (handOverTo(paths, std::max(left, 1))) {
+            case Reply::Taken:
+                return Start::HandedOver;
+            case Reply::Refused:
+                std::fprintf(stderr,
+                             "sonaro: the running Sonaro refused the request; this start opens "
+                             "a window of its own\n");
+                return Start::Alone;
+            case Reply::NoAnswer:
+                std::fprintf(stderr,
+                             "sonaro: the running Sonaro does not answer; this start opens a "
+                             "window of its own\n");
+                return Start::Alone;
+            case Reply::NotListening:
+                break;
+        }
         if (waited.elapsed() >= patienceMs) return Start::Alone;
         QThread::msleep(20);
     }
@@ -282,22 +325,29 @@ bool SingleInstance::listen() {
     // ended without tidying up.
     const QByteArray file = QFile::encodeName(where);
     ::unlink(file.constData());
+    // Said on stderr: later starts cannot reach this Sonaro, and each opens a window of its own.
+    const auto cannot = [&file](const char *why) {
+        std::fprintf(stderr, "sonaro: cannot listen for later starts at %s: %s\n", file.constData(), why);
+        return false;
+    };
     sockaddr_un address;
     socklen_t length = 0;
-    if (!socketAddress(where, address, length)) return false;
+    if (!socketAddress(where, address, length)) return cannot("the path is too long for a socket");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return cannot(std::strerror(errno));
     // For this user alone, from the moment it is made: a socket's mode before bind is the mode of
     // its file.
     ::fchmod(fd, S_IRWXU);
     if (::bind(fd, asAddress(address), length) != 0) {
+        const int why = errno;
         ::close(fd);
-        return false;
+        return cannot(std::strerror(why));
     }
     if (::chmod(file.constData(), S_IRWXU) != 0 || ::listen(fd, 50) != 0) {
+        const int why = errno;
         ::close(fd);
         ::unlink(file.constData());
-        return false;
+        return cannot(std::strerror(why));
     }
     listening_ = fd;
     listeningAt_ = where;
