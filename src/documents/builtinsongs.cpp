@@ -88,7 +88,8 @@ QStringList translateTitles(QStringList titles, const Substitutions &subs) {
 
 const Substitutions &italianSongTitles() {
     // Written in lower case: they match the titles whatever their case. Later pairs see the
-    // result of the earlier ones ("Turkish March" is "Turkish Marcia" by then).
+    // result of the earlier ones ("Turkish March" is "Turkish Marcia" by then). Keys are named
+    // the Italian way ("sol maggiore" for G), so that a title with a key is Italian throughout.
     static const Substitutions s{{{"&&", "e"},
                                   {"symphony", "Sinfonia"},
                                   {"minuet", "Minuetto"},
@@ -96,19 +97,28 @@ const Substitutions &italianSongTitles() {
                                   {"prelude", "Preludio"},
                                   {"variations on", "Variazioni su"},
                                   {" minor", " minore"},
+                                  {" no. ", " n. "},
+                                  {"nocturne op.", "Notturno op."},
                                   {"ode to joy", "Inno alla gioia"},
                                   {"turkish marcia", "Marcia turca"},
                                   {"funeral marcia", "Marcia funebre"},
                                   {"für elise", "Per Elisa"},
                                   {"moonlight sonata", "Sonata al chiaro di luna"},
-                                  {"brahms' lullaby", "Ninna nanna di Brahms"}},
-                                 7};
+                                  {"brahms' lullaby", "Ninna nanna di Brahms"},
+                                  {"minuetto in g", "Minuetto in sol maggiore"},
+                                  {"preludio in c", "Preludio in do maggiore"},
+                                  {"preludio in e minore", "Preludio in mi minore"},
+                                  {"canon in d", "Canone in re maggiore"}},
+                                 9};
     return s;
 }
 
 const Substitutions &italianSampleTitles() {
-    static const Substitutions s{
-        {{"spring", "La primavera"}, {"morning mood", "Il mattino"}, {"frere jacques", "Fra Martino"}}, 1};
+    static const Substitutions s{{{"spring", "La primavera"},
+                                  {"morning mood", "Il mattino"},
+                                  {"frere jacques", "Fra Martino"},
+                                  {"toccata in d minor", "Toccata e fuga in re minore"}},
+                                 1};
     return s;
 }
 

@@ -138,7 +138,7 @@ TEST(BuiltinStore, ItalianSubstitutionsChangeTitlesOnly) {
         "Symphony && Turkish March$March:d=4,o=5,b=120:v=100,i=0,g$$");
     Tree t(store, true, QStringLiteral("Spring,Morning Mood,Spring,Morning Mood,Frere Jacques"));
     ASSERT_NE(t.music, nullptr);
-    EXPECT_EQ(t.titles(0), "Minuetto in G|Inno alla gioia|Ode to Joy");
+    EXPECT_EQ(t.titles(0), "Minuetto in sol maggiore|Inno alla gioia|Ode to Joy");
     EXPECT_EQ(t.titles(1), "Sinfonia e Marcia turca");
     const QList<QAction *> songs = itemsOf(t.groups[0]) + itemsOf(t.groups[1]);
     const QList<builtin::Record> records = builtin::parseStore(store);
@@ -181,6 +181,38 @@ TEST(BuiltinContent, ShipsSeventeenSongsAndFiveSamplesFitForTheMenu) {
         }
     }
     EXPECT_GE(translated, 8);
+}
+
+// The shipped titles in Italian, each whole: a piece in Italian throughout (its key named the Italian
+// way) or under the one title it is known by everywhere, never an Italian word before an English key.
+TEST(BuiltinContent, ItalianTitlesAreItalianThroughout) {
+    Tree it(builtin::songStore(), true, builtin::sampleList());
+    ASSERT_NE(it.rings, nullptr);
+    QStringList songs, samples;
+    for (QMenu *g : it.groups)
+        for (QAction *a : itemsOf(g)) songs << a->text();
+    for (QAction *a : itemsOf(it.rings)) samples << a->text();
+    EXPECT_EQ(songs, (QStringList{
+                         "Minuetto in sol maggiore",
+                         "Jesu, Joy of Man's Desiring",
+                         "Preludio in do maggiore",
+                         "Eine kleine Nachtmusik",
+                         "Marcia turca",
+                         "Sinfonia n. 40",
+                         "Variazioni su Ah vous dirai-je, Maman",
+                         "Inno alla gioia",
+                         "Per Elisa",
+                         "Sinfonia n. 5",
+                         "Sonata al chiaro di luna",
+                         "Marcia funebre",
+                         "Notturno op. 9 n. 2",
+                         "Preludio in mi minore",
+                         "Greensleeves",
+                         "Ninna nanna di Brahms",
+                         "Canone in re maggiore",
+                     }));
+    EXPECT_EQ(samples, (QStringList{"Il mattino", "Toccata e fuga in re minore", "The Entertainer",
+                                    "La primavera", "Fra Martino"}));
 }
 
 // Notes of a song played from the window, on a clock that moves only when playback waits.
