@@ -1,7 +1,12 @@
 #include "platform/texts.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+#include <memory>
 #include <set>
 
 namespace sonaro::texts {
@@ -96,6 +101,24 @@ void setTableFolder(const QString &folder) {
     State &s = state();
     s.folder = folder;
     s.tables.clear();
+}
+
+bool installToolkitTexts() {
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    auto *app = QCoreApplication::instance();
+    const QString lang = language();
+    if (!app || lang == QLatin1String("en") || table(lang).isEmpty()) return false;
+    auto translator = std::make_unique<QTranslator>(app);
+    if (!translator->load(QStringLiteral("qtbase_") + lang,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 QString lookup(const QString &key, const QString &englishDefault) {

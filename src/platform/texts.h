@@ -49,6 +49,13 @@ QString language();
 // Where the tables are read from: the built-in resources (":/texts") unless set here.
 void setTableFolder(const QString &folder);
 
+// Qt's own texts (the buttons and labels of its open, save and colour dialogs, the context menu of
+// a text field) in the language in use, from the catalogue that Qt installs for it. Nothing is read
+// while the program's own texts are English: only a language with a table of its own gets Qt's
+// catalogue. Called once the application exists; a later call replaces what an earlier one
+// installed. True when a catalogue is in use.
+bool installToolkitTexts();
+
 QHash<QString, QString> parseTable(const QByteArray &utf8);
 
 }  // namespace sonaro::texts

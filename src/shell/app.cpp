@@ -219,6 +219,7 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
 
     FileTypes::init();
     tidbits::gItalian = tidbits::italianInUse();
+    sonaro::texts::installToolkitTexts();  // Qt's own dialogs in the language of the program's texts
     tidbits::btnStart = theStartBtn();
     tidbits::btnStop = theStop();
     fontsAhead.wait();

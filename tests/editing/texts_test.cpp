@@ -1,11 +1,16 @@
 // The main window's texts: each constant looked up afresh by its own key, its English default, and
-// the texts composed from them with their numbers filled in.
+// the texts composed from them with their numbers filled in; and Qt's own texts in the same language.
 #include "platform/texts.h"
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +283,48 @@ TEST_F(WindowTexts, ComposedTextsCarryTheirNumbers) {
     ASSERT_EQ(groups.size(), 5);
     EXPECT_EQ(groups[4], "Others...");
     for (const QString &g : groups) EXPECT_FALSE(g.trimmed().isEmpty());
+}
+
+// Qt's own dialogs speak the language of the program's texts: Qt's catalogue is read for a language
+// the program has texts in (Italian), and for no other, so that an English or German desktop gets
+// no dialog half in another language. A later call takes back what an earlier one installed.
+TEST(ToolkitTexts, QtsOwnDialogsFollowTheLanguageOfTheProgramsTexts) {
+    const struct {
+        const char *language;
+        bool installed;
+        QString cancel, fileName, basicColors;
+    } cases[] = {
+        {"it", true, "Annulla", "&Nome del file:", "Colori di &base"},
+        {"en", false, "Cancel", "File &name:", "&Basic colors"},
+        {"de", false, "Cancel", "File &name:", "&Basic colors"},  // Qt has German texts, Sonaro has not
+    };
+    // The system's language and Qt's texts for it come back however the test ends.
+    struct Restore {
+        ~Restore() {
+            sonaro::texts::setLanguage(QString());
+            sonaro::texts::installToolkitTexts();
+        }
+    } restore;
+    for (const auto &c : cases) {
+        sonaro::texts::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(sonaro::texts::installToolkitTexts(), c.installed) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.cancel) << c.language;
+        // The save dialog and the colour picker as Qt draws them where the desktop has none of its own.
+        QFileDialog save;
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        auto *buttons = save.findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), c.cancel) << c.language;
+        EXPECT_EQ(save.labelText(QFileDialog::FileName).toStdString(), c.fileName.toStdString())
+            << c.language;
+        QColorDialog colors;
+        colors.setOption(QColorDialog::DontUseNativeDialog);
+        QStringList labels;
+        for (const QLabel *l : colors.findChildren<QLabel *>()) labels << l->text();
+        EXPECT_TRUE(labels.contains(c.basicColors)) << c.language << ": " << labels.join('|').toStdString();
+    }
 }
 
 }  // namespace
