@@ -68,9 +68,8 @@ LoaderWin::LoaderWin(QWidget *owner) : sonaro::Window(owner) {
 
 void LoaderWin::Layout() {
     sonaro::applyRecord(
-        *this,
-        sonaro::windowRecord(
-            {.placement = 2, .width = 299, .height = 64, .frame = 8, .title = QStringLiteral("Untitled")}));
+        *this, sonaro::windowRecord(
+                   {.placement = 2, .width = 299, .height = 64, .frame = 8, .title = tidbits::kUntitled()}));
 }
 
 void LoaderWin::CreateControls() {

@@ -296,8 +296,10 @@ std::vector<ControlSpec> prefWin::layoutSpecs() {
     v.push_back(buttonSpec("PushButton2", 363, false, true, true, &tidbits::kCancel, "PushButton2_Action"));
     v.push_back(boxSpec("CheckBox5", 18, 148, 210, &prefWin::kCentral,
                         boxEvents("CheckBox5_Open", "CheckBox5_Action")));
+    // As wide as the box above it, so that the Italian caption fits.
     v.push_back(boxSpec(
-        "CheckBox4", 18, 178, 123, [] { return QStringLiteral("Autoplay"); },
+        "CheckBox4", 18, 178, 210,
+        [] { return tidbits::text<"prefWin.kAutoplay">(QStringLiteral("Autoplay")); },
         boxEvents("CheckBox4_Open", "CheckBox4_Action")));
     v.push_back(boxSpec("CheckBox8", 18, 306, 477, &prefWin::kUncheckDeb,
                         boxEvents("CheckBox8_Open", "CheckBox8_Action")));

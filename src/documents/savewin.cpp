@@ -91,9 +91,8 @@ saveWin::saveWin(QWidget *parent) : sonaro::Window(parent) {
 
 void saveWin::Layout() {
     sonaro::applyRecord(
-        *this,
-        sonaro::windowRecord(
-            {.placement = 0, .width = 403, .height = 190, .frame = 8, .title = QStringLiteral("Untitled")}));
+        *this, sonaro::windowRecord(
+                   {.placement = 0, .width = 403, .height = 190, .frame = 8, .title = tidbits::kUntitled()}));
 }
 
 std::vector<ControlSpec> saveWin::layoutSpecs() {

@@ -18,6 +18,12 @@ namespace {
 
 const QString kRingPrefix = QStringLiteral("cell_");
 
+// The save dialog shows the songs as the open dialog does, under the same name.
+QString songFilter() {
+    return tidbits::text<"SongDocument.kSongFiles">(QStringLiteral("Sonaro songs")) +
+           QStringLiteral(" (*.qo4c *.txt)");
+}
+
 }  // namespace
 
 QString SongSaver::kNotSaved() {
@@ -162,8 +168,7 @@ bool SongSaver::saveFile(bool saveAs) {
         const QString name = suggestedName(doc->theFileName, plainText);
         const QString folder = startFolder();
         const QString suggested = folder.isEmpty() ? name : QDir(folder).filePath(name);
-        chosen = sonaro::dialogs().saveFile(&w_, mainWin::kSaveYour(), suggested,
-                                            QStringLiteral("Sonaro songs (*.qo4c *.txt)"));
+        chosen = sonaro::dialogs().saveFile(&w_, mainWin::kSaveYour(), suggested, songFilter());
         if (chosen.isEmpty()) {
             putCaretBack(caret);
             return false;

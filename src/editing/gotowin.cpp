@@ -113,7 +113,10 @@ gotoWin::gotoWin(mainWin &w) : QDialog(&w, Qt::Sheet | Qt::CustomizeWindowHint |
     setObjectName(QStringLiteral("gotoWin"));
     setPalette(sonaro::Window::lightPalette());  // as every window of the program, whatever the theme
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Go to Note/Bar"));
+    // Named as the menu item that opens it, without the item's dots.
+    QString title = tidbits::kGoBar();
+    if (title.endsWith(QLatin1String("..."))) title.chop(3);
+    setWindowTitle(title);
     setFixedSize(291, 170);
     setModal(false);
 

@@ -79,6 +79,25 @@ TEST_F(LoaderWinTest, ClosingEndsTheNoticeAndTheNextOneSaysLoadingSongAgain) {
     EXPECT_EQ(noticeWindows(), 1);
 }
 
+// What the window list and a screen reader call the notice is in the language of its text.
+TEST_F(LoaderWinTest, TitleAndTextAreInTheLanguageInUse) {
+    const struct {
+        const char *language;
+        QString title, text;
+    } cases[] = {
+        {"en", "Untitled", "Loading song..."},
+        {"it", "Senza titolo", "Caricamento del brano..."},
+    };
+    for (const auto &c : cases) {
+        sonaro::texts::setLanguage(QString::fromLatin1(c.language));
+        LoaderWin *w = LoaderWin::instance();
+        EXPECT_EQ(w->title(), c.title) << c.language;
+        EXPECT_EQ(w->StaticText1()->text(), c.text) << c.language;
+        w->close();
+        deleteClosedWindows();
+    }
+}
+
 TEST_F(LoaderWinTest, ClosingWhenNoneIsOpenLeavesNoWindowBehind) {
     LoaderWin::closeIfOpen();
     EXPECT_EQ(noticeWindows(), 0);

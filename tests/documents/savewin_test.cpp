@@ -1,5 +1,5 @@
-// The save-format sheet: its layout, the choice it preselects, and what OK, Cancel, Return and Esc
-// leave in the song document.
+// The save-format sheet: its layout, the choice it preselects, what OK, Cancel, Return and Esc
+// leave in the song document, and the language of the sheet and of the save dialog after it.
 #include "documents/savewin.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include "documents/songdocument.h"
+#include "documents/songsaver.h"
 #include "mainwindow/mainwin.h"
+#include "platform/texts.h"
 #include "shell/app.h"
+#include "support/scripteddialogs.h"
 
 namespace {
 
@@ -115,6 +118,47 @@ TEST_F(SaveSheet, ReturnConfirmsThePreselectedChoiceAndEscCancels) {
     });
     EXPECT_FALSE(doc_->saveFormat);
     EXPECT_TRUE(doc_->saveAsText);
+}
+
+// A ring tone saved in Italian: the sheet's title and then the save dialog's title and file filter
+// are Italian, as in English they are English.
+TEST_F(SaveSheet, TheSheetAndTheSaveDialogAfterItSpeakTheLanguageInUse) {
+    struct Asked : sonaro::ScriptedDialogs {
+        QString title, filter;
+        QString saveFile(QWidget *, const QString &t, const QString &, const QString &f) override {
+            title = t;
+            filter = f;
+            return QString();  // cancelled: nothing is written
+        }
+    };
+    const struct {
+        const char *language;
+        QString sheet, dialog, filter;
+    } cases[] = {
+        {"en", "Untitled", "Save your file", "Sonaro songs (*.qo4c *.txt)"},
+        {"it", "Senza titolo", "Salva il file", "Brani di Sonaro (*.qo4c *.txt)"},
+    };
+    for (const auto &c : cases) {
+        sonaro::texts::setLanguage(QString::fromLatin1(c.language));
+        auto *asked = new Asked;
+        auto previous = sonaro::installDialogs(std::unique_ptr<sonaro::Dialogs>(asked));
+        w_->EditField1()->setText(QString());
+        w_->targetBtn(1)->setValue(true);
+        w_->EditField1()->setText(QStringLiteral("c,d,e"));
+        QString sheet;
+        QTimer::singleShot(0, [&sheet] {
+            saveWin *s = saveWin::current();
+            ASSERT_NE(s, nullptr);
+            sheet = s->title();
+            s->PushButton1()->click();
+        });
+        EXPECT_FALSE(SongSaver(*w_).saveFile(true)) << c.language;
+        EXPECT_EQ(sheet, c.sheet) << c.language;
+        EXPECT_EQ(asked->title, c.dialog) << c.language;
+        EXPECT_EQ(asked->filter, c.filter) << c.language;
+        sonaro::installDialogs(std::move(previous));
+    }
+    sonaro::texts::setLanguage(QString());
 }
 
 }  // namespace

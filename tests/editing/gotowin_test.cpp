@@ -1,5 +1,5 @@
-// The go-to window, opened by Edit > Go to Note/Bar on the real main window: its totals line and
-// prompt, the jump's selection, and the numbers it refuses.
+// The go-to window, opened by Edit > Go to Note/Bar on the real main window: its title, its totals
+// line and prompt, the jump's selection, and the numbers it refuses.
 #include "editing/gotowin.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "mainwindow/mainwin.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -139,6 +140,27 @@ TEST_F(GoToWindow, ALeadingBarMarkIsNoBarOfItsOwn) {
     g = openOn(score, true);
     EXPECT_FALSE(go("3"));
     EXPECT_EQ(g->StaticText2()->text(), "Error: total bars being only 2 !");
+}
+
+// The window is named as the menu item that opens it, in the language in use.
+TEST_F(GoToWindow, TitledAsItsMenuItemInTheLanguageInUse) {
+    const struct {
+        const char *language;
+        QString title, prompt;
+    } cases[] = {
+        {"en", "Go to Note/Bar", "Go to Note #"},
+        {"it", "Vai a nota/battuta", "Vai alla nota n. "},
+    };
+    for (const auto &c : cases) {
+        sonaro::texts::setLanguage(QString::fromLatin1(c.language));
+        gotoWin *g = openOn("C,D,E", false);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->windowTitle(), c.title) << c.language;
+        EXPECT_EQ(g->StaticText1()->text(), c.prompt) << c.language;
+        g->PushButton2()->click();
+        QCoreApplication::processEvents();
+    }
+    sonaro::texts::setLanguage(QString());
 }
 
 }  // namespace

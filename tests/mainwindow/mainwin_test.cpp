@@ -571,8 +571,9 @@ TEST_F(MainWinTest, TheNoSoundNoticeForAMissingDeviceIsInTheUsersLanguage) {
     sonaro::Synth synth(options);
     ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
     QTRY_VERIFY(!w->noticeText().isEmpty());
-    EXPECT_EQ(w->noticeText(), QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio "
-                                              "(provati: no-such-driver). Avvia un server audio, poi premi Play."));
+    EXPECT_EQ(w->noticeText(),
+              QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio "
+                             "(provati: no-such-driver). Avvia un server audio, poi premi Riproduci."));
     // The log keeps its one English line.
     EXPECT_EQ(synth.noSoundReason(), "There is no sound: No sound device could be opened (tried no-such-driver).");
 }

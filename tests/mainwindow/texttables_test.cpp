@@ -1,12 +1,17 @@
 // The language tables against the texts the program looks up: every key the program asks for has
 // its Italian text, and no table holds a key the program never asks for. The keys are the ones the
 // lookups name in the code (sonaro::texts::enrolled), so a new text shows here without a list.
+// Also the Italian wording where it is easy to miss: the Play button's name used in other texts, the
+// Autoplay box, and the desktop entry.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "app/tidbits.h"
+#include "documents/prefwin.h"
 #include "documents/songloader.h"
 #include "mainwindow/mainwin.h"
 #include "platform/texts.h"
@@ -89,6 +94,55 @@ TEST(TextTables, ItalianTextsKeepWhatTheProgramFillsInSplitsAndReplaces) {
             << language;
     }
     sonaro::texts::setLanguage(QString());
+}
+
+// The Play button is named in Italian as its own name says (what a screen reader says for it): no
+// Italian text sends the user to a "Play" button that has another name.
+TEST(TextTables, ItalianTextsCallThePlayButtonByItsItalianName) {
+    const QHash<QString, QString> italian = shippedTable("it");
+    ASSERT_EQ(italian.value("PlayControls.kPlay"), "Riproduci");
+    const QRegularExpression english(QStringLiteral("\\bPlay\\b"));
+    QStringList keys;
+    for (auto it = italian.begin(); it != italian.end(); ++it)
+        if (english.match(it.value()).hasMatch()) keys << it.key();
+    EXPECT_TRUE(keys.isEmpty()) << keys.join(", ").toStdString();
+    EXPECT_TRUE(italian.value("mainWin.kNoSoundHint").contains("Riproduci"));
+}
+
+// The Preferences' Autoplay box is worded in the language in use, as the boxes around it are.
+TEST(TextTables, TheAutoplayBoxIsWordedInTheLanguageInUse) {
+    const struct {
+        const char *language;
+        QString caption;
+    } cases[] = {{"en", "Autoplay"}, {"it", "Riproduzione automatica"}};
+    for (const auto &c : cases) {
+        sonaro::texts::setLanguage(QString::fromLatin1(c.language));
+        QString caption;
+        for (const sonaro::ControlSpec &spec : prefWin::layoutSpecs())
+            if (spec.name == QLatin1String("CheckBox4")) caption = spec.caption();
+        EXPECT_EQ(caption, c.caption) << c.language;
+    }
+    sonaro::texts::setLanguage(QString());
+}
+
+// The desktop entry names and describes the program in Italian too, as an Italian desktop's menu
+// and search show it: every text of the entry has its Italian form, worded in Italian.
+TEST(TextTables, TheDesktopEntryHasItsItalianTexts) {
+    // The source tree's entry, found from the tests' data folder (which may not exist itself).
+    QFile f(QDir::cleanPath(QStringLiteral(SONARO_TEST_DATA "/../../packaging/sonaro.desktop")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> entry;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) entry.insert(line.left(eq), line.mid(eq + 1));
+    }
+    EXPECT_EQ(entry.value("Name[it]"), "Sonaro");
+    for (const char *key : {"GenericName", "Comment", "Keywords"}) {
+        const QString english = entry.value(QLatin1String(key)),
+                      italian = entry.value(key + QStringLiteral("[it]"));
+        EXPECT_FALSE(italian.trimmed().isEmpty()) << key;
+        EXPECT_NE(italian, english) << key;
+    }
 }
 
 }  // namespace
