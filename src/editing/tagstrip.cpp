@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <functional>
 
 #include "app/tidbits.h"
@@ -67,6 +68,33 @@ void fillValues(sonaro::PopupMenu &menu, int low, int high, int start) {
 
 }  // namespace
 
+// The keyboard's way into a menu. The pointer enters a menu before every choice made with the
+// mouse; from the keyboard it never does. Taking the focus does what the pointer's entering does,
+// and each key pressed on the menu, or on its open list, marks the row shown just before the key
+// as the row a refused choice goes back to.
+class TagStrip::KeyboardEntry : public QObject {
+  public:
+    KeyboardEntry(TagStrip &strip, const TagMenu &m, QObject *parent)
+        : QObject(parent), strip_(strip), m_(m) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::FocusIn) {
+            // A click gives the focus after the pointer has entered; the list gives it back when
+            // it closes. Neither is the keyboard's arrival.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+            if (why != Qt::MouseFocusReason && why != Qt::PopupFocusReason) strip_.pointerEnter(m_);
+        } else if (e->type() == QEvent::KeyPress) {
+            strip_.keyPressed(m_);
+        }
+        return false;
+    }
+
+  private:
+    TagStrip &strip_;
+    const TagMenu &m_;
+};
+
 std::unique_ptr<WindowFeature> TagStrip::make(mainWin &w, HandlerRegistry &r) {
     return std::unique_ptr<WindowFeature>(new TagStrip(w, r));
 }
@@ -92,7 +120,13 @@ void TagStrip::opened() {
     for (const TagMenu *m : {&kVolume, &kTempo, &kInstrument}) {
         sonaro::PopupMenu *p = w_.popup(m->name);
         p->setAccessibleName(m->spokenName());
-        p->onListShown([this, m] { changesAtOpen_[m->which] = changes_; });
+        auto *keys = new KeyboardEntry(*this, *m, p);
+        p->installEventFilter(keys);
+        p->onListShown([this, m, p, keys] {
+            changesAtOpen_[m->which] = changes_;
+            // The list is made when it first opens; installing the same filter again keeps one.
+            p->view()->installEventFilter(keys);
+        });
         QObject::connect(p, &QComboBox::activated, p, [this, m](int) { chosen(*m); });
     }
 }
@@ -182,6 +216,12 @@ void TagStrip::pointerEnter(const TagMenu &m) {
         return;
     }
     pointerExit(m);
+}
+
+void TagStrip::keyPressed(const TagMenu &m) {
+    // A key is the user's own act on the menu, never a value set by the program.
+    suppressed(m) = false;
+    previous(m) = w_.popup(m.name)->listIndex();
 }
 
 void TagStrip::pointerExit(const TagMenu &m) {

@@ -42,14 +42,17 @@ class TagStrip : public WindowFeature {
     bool volDefaultModify = false;
     bool tempoDefaultModify = false;
     bool instrDefaultModify = false;
-    // The menu's row when the pointer last entered it: a refused choice goes back to it.
+    // The menu's row when the pointer last entered it, or from the keyboard the row shown before
+    // the key that chose: a refused choice goes back to it.
     int previousVol = 0;
     int previousTempo = 0;
     int prevInstr = 0;
 
   private:
+    class KeyboardEntry;
     TagStrip(mainWin &w, HandlerRegistry &r);
     void pointerEnter(const TagMenu &m);
+    void keyPressed(const TagMenu &m);
     void pointerExit(const TagMenu &m);
     void changed(const TagMenu &m);
     void chosen(const TagMenu &m);

@@ -487,6 +487,114 @@ TEST_F(TagStripTest, ASongWithTagsFromTheMenusPlaysWithTheirVolumeInstrumentAndT
     w->playChain().setDevice(nullptr);
 }
 
+// ---- from the keyboard ----
+
+class TagStripKeyboardTest : public TagStripTest {
+  protected:
+    void SetUp() override {
+        TagStripTest::SetUp();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    // Tab from the control before the menu in the focus chain, as the user moves through the window.
+    void tabTo(const char *menu) {
+        QWidget *target = w->popup(menu);
+        QWidget *before = target->previousInFocusChain();
+        while (before != target &&
+               !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        ASSERT_NE(before, target);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab did not reach " << menu;
+    }
+    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // Back to the score, a comma typed at its end.
+    void typeComma() {
+        sonaro::EditField *field = w->EditField1();
+        field->setFocus();
+        field->setSelStart(int(field->text().size()));
+        QTest::keyClick(field, Qt::Key_Comma);
+        ASSERT_TRUE(field->text().endsWith(QLatin1Char(',')));
+    }
+};
+
+// Down takes the next row; a second Down writes after the first tag, where the same kind is
+// refused, and the menu shows again the row it showed before that key, so the next Down goes on
+// from there.
+TEST_F(TagStripKeyboardTest, ARefusedChoiceGoesBackToTheRowShownBeforeTheKey) {
+    struct KeyCase {
+        const char *menu, *first, *next;
+        QString (*refusal)();
+    };
+    const KeyCase cases[] = {{"volPop", "v+1v", "v+2v", &mainWin::kAvoidVol},
+                             {"tempoPop", "t+1t", "t+2t", &mainWin::kAvoidTempo},
+                             {"instrPop", "i2i", "i3i", &mainWin::kToAvoid}};
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(c.menu);
+        setStartValues(100, 120, 0);
+        score(QStringLiteral("c,"), 2);
+        dialogs->messages.clear();
+        tabTo(c.menu);
+        sonaro::PopupMenu *p = w->popup(c.menu);
+        press(Qt::Key_Down);
+        EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,") + QLatin1String(c.first));
+        const int shown = p->listIndex();
+        press(Qt::Key_Down);
+        EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,") + QLatin1String(c.first));
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].message, c.refusal());
+        EXPECT_EQ(p->listIndex(), shown);
+        typeComma();
+        tabTo(c.menu);
+        press(Qt::Key_Down);
+        EXPECT_EQ(w->EditField1()->text(),
+                  QStringLiteral("c,") + QLatin1String(c.first) + QLatin1Char(',') + QLatin1String(c.next));
+        EXPECT_EQ(dialogs->messages.size(), 1u);
+    }
+}
+
+// A new start instrument leaves the instrument menu quiet until the user comes to it: taking the
+// focus, or a key pressed while it already has the focus, is coming to it.
+TEST_F(TagStripKeyboardTest, AnInstrumentTagIsWrittenFromTheKeyboardAfterANewStartInstrument) {
+    score(QStringLiteral("c,"), 2);
+    ASSERT_TRUE(tags->instrDefaultModify);
+    tabTo("instrPop");
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,i2i"));
+
+    // A song opened from the keyboard sets the start instrument while the menu keeps the focus.
+    setStartValues(64, 120, 27);
+    ASSERT_EQ(QApplication::focusWidget(), w->popup("instrPop"));
+    score(QStringLiteral("c,"), 2);
+    press(Qt::Key_Up);
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,i42i"));  // the row above Cello: Viola
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// The list opened from the keyboard: Return takes the row highlighted in it; a refusal shows again
+// the row the menu showed before.
+TEST_F(TagStripKeyboardTest, ARowTakenFromTheListOpenedWithTheKeyboardIsAChoice) {
+    setStartValues(100, 120, 0);
+    score(QStringLiteral("c,"), 2);
+    tabTo("volPop");
+    sonaro::PopupMenu *p = w->popup("volPop");
+    const auto takeFromList = [&](const QString &row) {
+        QTest::keyClick(p, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView *list = p->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "the list did not open";
+        list->setCurrentIndex(p->model()->index(rowOf(p, row), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    };
+    takeFromList(QStringLiteral("110"));
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,v+10v"));
+    takeFromList(QStringLiteral("120"));
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("c,v+10v"));
+    EXPECT_EQ(p->list(p->listIndex()), QStringLiteral("110"));
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
 // ---- pointer enter and exit ----
 
 TEST_F(TagStripTest, EnterAndExitEnableTheMenusByTheScore) {
