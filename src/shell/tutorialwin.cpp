@@ -1,11 +1,15 @@
 #include "shell/tutorialwin.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -108,6 +112,60 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, int 
 
 namespace shell {
 
+// The user who chooses an example stays where the choice was made, while the example plays in the
+// main window: the main window's taking the activation to play it (the program's doing, not the
+// user's) is given back to the tutorial. A click or a key in another window is the user's move
+// elsewhere, and from then on the activation is left where the user puts it.
+class FocusKeeper : public QObject {
+  public:
+    FocusKeeper(tutorialWin &tutorial, mainWin &main) : QObject(&tutorial), tutorial_(tutorial), main_(main) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
+            if (!armed_ || !now || now != main_.windowHandle()) return;
+            // After the events already queued, so that a click that activated the main window
+            // counts as the user's.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (armed_ && !QApplication::activeModalWidget()) tutorial_.activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
+        connect(&main, &mainWin::playStateChanged, this, [this](PlayState s) {
+            if (s == PlayState::Idle) disarm();
+        });
+    }
+    // From the choice of an example until it has played or the user has gone elsewhere.
+    void arm() {
+        if (armed_) return;
+        armed_ = true;
+        qApp->installEventFilter(this);
+    }
+    void disarm() {
+        if (!armed_) return;
+        armed_ = false;
+        qApp->removeEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) &&
+            watched->isWidgetType() && !isTutorials(static_cast<QWidget *>(watched)))
+            disarm();
+        return false;
+    }
+
+  private:
+    // The tutorial's own widgets, its pop-up's list (a window of its own) among them.
+    bool isTutorials(const QWidget *w) const {
+        for (; w; w = w->parentWidget())
+            if (w == &tutorial_) return true;
+        return false;
+    }
+    tutorialWin &tutorial_;
+    mainWin &main_;
+    bool armed_ = false;
+};
+
 // ---- texts ----
 
 QString tutorialWin::kSelTopic() {
@@ -175,6 +233,23 @@ tutorialWin::tutorialWin(mainWin &main) : sonaro::Window(&main), main_(main) {
     connect(&main, &mainWin::songLeaving, this, [this] {
         if (isVisible()) close();
     });
+    keeper_ = new FocusKeeper(*this, main);
+}
+
+void tutorialWin::takeFocus() {
+    show();
+    raise();
+    activateWindow();
+    PopupMenu1()->setFocus();
+}
+
+void tutorialWin::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        e->accept();
+        return;
+    }
+    sonaro::Window::keyPressEvent(e);
 }
 
 void tutorialWin::Layout() {
@@ -292,6 +367,9 @@ void tutorialWin::PopupMenu1_Open() {
 
 void tutorialWin::PopupMenu1_Change() {
     const int row = PopupMenu1()->listIndex();
+    // Chosen here, or from the Help menu that is about to show this window (the busy notice that
+    // loading the example may show takes the activation, so this is asked first).
+    const bool userHere = isActiveWindow() || !isVisible();
     // The heading: the item's text and a line end, whatever the letter case.
     if (filled_) {
         sonaro::EditField *field = EditField1();
@@ -336,6 +414,7 @@ void tutorialWin::PopupMenu1_Change() {
     doc->document.clear();
     doc->setTextChanged(false);
     main_.doPlay();
+    if (userHere && main_.playState() != PlayState::Idle) keeper_->arm();
 }
 
 void tutorialWin::closeEvent(QCloseEvent *e) {
@@ -376,7 +455,6 @@ bool TutorialCommands::_tutor_Action(int index) {
         tutorial->PopupMenu1_Change();  // the same topic again: its example comes back
     else
         tutorial->PopupMenu1()->setListIndex(row);
-    tutorial->show();
-    tutorial->raise();
+    tutorial->takeFocus();
     return true;
 }

@@ -18,6 +18,8 @@ class mainWin;
 // In a namespace of its own, so that the bare name stays free.
 namespace shell {
 
+class FocusKeeper;
+
 class tutorialWin : public sonaro::Window {
     Q_OBJECT
   public:
@@ -48,10 +50,14 @@ class tutorialWin : public sonaro::Window {
     }
     // Runs the topic change for the row shown, as a new choice of it does.
     void PopupMenu1_Change();
+    // Brings the window to the front with the focus on the topic pop-up.
+    void takeFocus();
     static std::vector<sonaro::ControlSpec> layoutSpecs();
 
   protected:
     void closeEvent(QCloseEvent *e) override;
+    // Esc closes the window, as it closes the other windows of the program.
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     explicit tutorialWin(mainWin &main);
@@ -66,6 +72,8 @@ class tutorialWin : public sonaro::Window {
     bool filled_ = false;
     // A topic chosen while a song still played: loaded once the playing has ended.
     QMetaObject::Connection waitingForIdle_;
+    // Keeps the activation here while an example chosen here plays in the main window.
+    FocusKeeper *keeper_ = nullptr;
 };
 
 }  // namespace shell

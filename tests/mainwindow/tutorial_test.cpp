@@ -2,6 +2,8 @@
 // user was working on.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "app/tidbits.h"
@@ -236,6 +239,77 @@ TEST_F(TutorialTest, TheMainWindowsCloseRequestClosesTheTutorialAndTheFindWindow
     EXPECT_TRUE(!t || !t->isVisible());
     EXPECT_TRUE(find->closer);
     EXPECT_FALSE(find->isVisible());
+}
+
+// ---- from the keyboard ----
+
+// Esc closes the window wherever its focus is; in the open topic list it closes the list alone.
+TEST_F(TutorialTest, EscClosesTheTutorial) {
+    for (const char *where : {"PopupMenu1", "EditField1"}) {
+        SCOPED_TRACE(where);
+        QPointer<tutorialWin> t = choose(11);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t));
+        QWidget *field = QByteArray(where) == "EditField1" ? static_cast<QWidget *>(t->EditField1())
+                                                           : static_cast<QWidget *>(t->PopupMenu1());
+        field->setFocus();
+        if (field == t->PopupMenu1()) {
+            QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return t->PopupMenu1()->view()->isVisible(); }));
+            QTest::keyClick(t->PopupMenu1()->view(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !t->PopupMenu1()->view()->isVisible(); }));
+            EXPECT_TRUE(t->isVisible()) << "Esc in the open list closes the list only";
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!t || !t->isVisible());
+        EXPECT_EQ(tutorialWin::existing(), nullptr);
+    }
+}
+
+// The tutorial opens with the focus on its topics; an example chosen there with the arrow keys
+// plays in the main window while the focus stays on the topics, so the next key goes on.
+TEST_F(TutorialTest, TopicsChosenWithTheArrowKeysKeepTheFocusOnTheTopics) {
+    QList<QWindow *> focusWindows;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, w,
+                     [&](QWindow *now) { focusWindows << now; });
+    tutorialWin *t = choose(11);
+    ASSERT_NE(t, nullptr);
+    const auto focusOnTopics = [&] {
+        return QApplication::activeWindow() == t && QApplication::focusWidget() == t->PopupMenu1();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(focusOnTopics)) << "the tutorial did not take the focus";
+
+    focusWindows.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(t->PopupMenu1()->listIndex(), 2);
+    EXPECT_EQ(w->TitleFld()->text(), QStringLiteral("Tutor1"));
+    EXPECT_EQ(w->playState(), PlayState::Stepping);
+    // The main window takes the activation to play; then the focus is back on the topics.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWindows.contains(w->windowHandle()); }));
+    EXPECT_TRUE(QTest::qWaitFor(focusOnTopics));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(t->PopupMenu1()->listIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->TitleFld()->text() == QStringLiteral("Tutor2"); }));
+    EXPECT_TRUE(QTest::qWaitFor(focusOnTopics));
+}
+
+// A click in the main window while the example plays is the user's going there: the activation
+// stays where the user put it.
+TEST_F(TutorialTest, AClickInTheMainWindowDuringAnExampleKeepsTheMainWindowActive) {
+    tutorialWin *t = choose(2);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(w->playState(), PlayState::Stepping);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == t->PopupMenu1(); }));
+    QTest::mouseClick(w->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    w->activateWindow();  // what the desktop does on the click
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    EXPECT_EQ(w->playState(), PlayState::Stepping);
 }
 
 // A translation with fewer titles than topics shows the topics that have a title.
