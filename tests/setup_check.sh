@@ -13,22 +13,30 @@ fail() { echo "setup_check: $*" >&2; exit 1; }
 tools=(bash grep sed id cmake ninja pkg-config c++ g++)
 pc_dirs=$(pkg-config --variable pc_path pkg-config)
 
-# Lays out $tmp/bin and $tmp/pc without the named tool or module (none: everything there).
-machine_without() {
-  rm -rf "$tmp/bin" "$tmp/pc"
-  mkdir "$tmp/bin" "$tmp/pc"
-  local t d f
-  for t in "${tools[@]}"; do
-    [ "$t" = "$1" ] || ln -s "$(command -v "$t")" "$tmp/bin/$t"
-  done
-  IFS=: read -ra dirs <<<"$pc_dirs"
-  for d in "${dirs[@]}"; do
-    for f in "$d"/*.pc; do
-      [ -e "$f" ] && [ "$(basename "$f" .pc)" != "$1" ] && [ ! -e "$tmp/pc/$(basename "$f")" ] &&
-        ln -s "$f" "$tmp/pc/"
-    done
+# The whole machine: links to the tools and to every installed module. A module found in two
+# folders keeps the link to the first, as pkg-config would (ln leaves the later one out).
+shopt -s nullglob
+mkdir "$tmp/bin" "$tmp/pc" "$tmp/hidden"
+for t in "${tools[@]}"; do ln -s "$(command -v "$t")" "$tmp/bin/$t"; done
+IFS=: read -ra dirs <<<"$pc_dirs"
+for d in "${dirs[@]}"; do
+  pcs=("$d"/*.pc)
+  [ ${#pcs[@]} -eq 0 ] || ln -s "${pcs[@]}" "$tmp/pc/" 2>/dev/null || true
+done
+
+# Moves the named tool or module out of sight (none: everything there), and back.
+hide() {
+  local f
+  for f in "$tmp/bin/$1" "$tmp/pc/$1.pc"; do
+    if [ -e "$f" ]; then mv "$f" "$tmp/hidden/"; fi
   done
   return 0
+}
+unhide() {
+  local f
+  for f in "$tmp/hidden"/*; do
+    case $f in *.pc) mv "$f" "$tmp/pc/" ;; *) mv "$f" "$tmp/bin/" ;; esac
+  done
 }
 
 # target | left out | expected status | what the output names
@@ -47,7 +55,7 @@ cases=(
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r target without status names <<<"$c"
-  machine_without "$without"
+  hide "$without"
   # The tools' own folder is never on this PATH, so neither dpkg-query nor apt-get can be found.
   got=0
   out=$(env -i HOME="$tmp" PATH="$tmp/bin" PKG_CONFIG_LIBDIR="$tmp/pc" PKG_CONFIG_PATH= \
@@ -59,5 +67,6 @@ for c in "${cases[@]}"; do
   if [ "$status" = 0 ] && grep -q "missing" <<<"$out"; then
     fail "setup.sh $target without $without reports something missing: $out"
   fi
+  unhide
 done
 echo "setup_check: ${#cases[@]} machines without apt-get, each as expected"
