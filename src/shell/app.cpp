@@ -36,7 +36,6 @@
 #include "platform/appstyle.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-#include "platform/heapahead.h"
 #include "platform/keyboardstate.h"
 #include "shell/appcommands.h"
 #include "shell/commandline.h"
@@ -192,7 +191,6 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     if (const CommandLine early = readCommandLine(raw);
         early.ask == CommandLine::Ask::Help || early.ask == CommandLine::Ask::Version)
         return answerCommandLine(early);
-    sonaro::HeapAhead heapAhead(sonaro::kFirstWindowHeap);
     sonaro::fonts::WarmUp fontsAhead;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaro"));
@@ -223,7 +221,6 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
     tidbits::btnStart = theStartBtn();
     tidbits::btnStop = theStop();
     fontsAhead.wait();
-    heapAhead.release();
     wireFeatures();
     AppCommands appCommands;  // the application's own menu commands, asked after the front window
     registerHelpCommands(appCommands);
