@@ -113,9 +113,10 @@ RecordWriter place(const char *name, int index, int l, int t, int w, int h, int 
 namespace shell {
 
 // The user who chooses an example stays where the choice was made, while the example plays in the
-// main window: the main window's taking the activation to play it (the program's doing, not the
-// user's) is given back to the tutorial. A click or a key in another window is the user's move
-// elsewhere, and from then on the activation is left where the user puts it.
+// main window: the main window's taking the activation as the example starts (the program's doing,
+// not the user's) is given back to the tutorial, once. A click or a key in another window before
+// that is the user's move elsewhere, and then the activation stays where the user put it; so does
+// any later change of window.
 class FocusKeeper : public QObject {
   public:
     FocusKeeper(tutorialWin &tutorial, mainWin &main) : QObject(&tutorial), tutorial_(tutorial), main_(main) {
@@ -126,7 +127,9 @@ class FocusKeeper : public QObject {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (armed_ && !QApplication::activeModalWidget()) tutorial_.activateWindow();
+                    if (!armed_) return;
+                    disarm();
+                    if (!QApplication::activeModalWidget()) tutorial_.activateWindow();
                 },
                 Qt::QueuedConnection);
         });
@@ -134,7 +137,8 @@ class FocusKeeper : public QObject {
             if (s == PlayState::Idle) disarm();
         });
     }
-    // From the choice of an example until it has played or the user has gone elsewhere.
+    // From the choice of an example until the main window has taken the activation to play it,
+    // the example has played, or the user has gone elsewhere.
     void arm() {
         if (armed_) return;
         armed_ = true;
@@ -236,7 +240,13 @@ tutorialWin::tutorialWin(mainWin &main) : sonaro::Window(&main), main_(main) {
     keeper_ = new FocusKeeper(*this, main);
 }
 
-void tutorialWin::takeFocus() {
+void tutorialWin::openAt(int row) {
+    opening_ = true;
+    if (PopupMenu1()->listIndex() == row)
+        PopupMenu1_Change();  // the same topic again: its example comes back
+    else
+        PopupMenu1()->setListIndex(row);
+    opening_ = false;
     show();
     raise();
     activateWindow();
@@ -367,9 +377,9 @@ void tutorialWin::PopupMenu1_Open() {
 
 void tutorialWin::PopupMenu1_Change() {
     const int row = PopupMenu1()->listIndex();
-    // Chosen here, or from the Help menu that is about to show this window (the busy notice that
+    // Chosen here, or from the Help menu that brings this window to the front (the busy notice that
     // loading the example may show takes the activation, so this is asked first).
-    const bool userHere = isActiveWindow() || !isVisible();
+    const bool userHere = isActiveWindow() || opening_;
     // The heading: the item's text and a line end, whatever the letter case.
     if (filled_) {
         sonaro::EditField *field = EditField1();
@@ -449,12 +459,6 @@ bool TutorialCommands::_tutor_Action(int index) {
         doc->document.clear();
         doc->setTextChanged(false);
     }
-    tutorialWin *tutorial = tutorialWin::instance(w_);
-    const int row = index == 11 ? 0 : index;
-    if (tutorial->PopupMenu1()->listIndex() == row)
-        tutorial->PopupMenu1_Change();  // the same topic again: its example comes back
-    else
-        tutorial->PopupMenu1()->setListIndex(row);
-    tutorial->takeFocus();
+    tutorialWin::instance(w_)->openAt(index == 11 ? 0 : index);
     return true;
 }

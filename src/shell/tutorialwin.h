@@ -50,8 +50,9 @@ class tutorialWin : public sonaro::Window {
     }
     // Runs the topic change for the row shown, as a new choice of it does.
     void PopupMenu1_Change();
-    // Brings the window to the front with the focus on the topic pop-up.
-    void takeFocus();
+    // Shows the topic of `row` (its example comes back when it is the topic shown already) and
+    // brings the window to the front with the focus on the topic pop-up.
+    void openAt(int row);
     static std::vector<sonaro::ControlSpec> layoutSpecs();
 
   protected:
@@ -72,6 +73,8 @@ class tutorialWin : public sonaro::Window {
     bool filled_ = false;
     // A topic chosen while a song still played: loaded once the playing has ended.
     QMetaObject::Connection waitingForIdle_;
+    // While the Help menu opens the window at a topic.
+    bool opening_ = false;
     // Keeps the activation here while an example chosen here plays in the main window.
     FocusKeeper *keeper_ = nullptr;
 };

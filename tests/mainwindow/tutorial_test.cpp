@@ -271,7 +271,8 @@ TEST_F(TutorialTest, EscClosesTheTutorial) {
 // plays in the main window while the focus stays on the topics, so the next key goes on.
 TEST_F(TutorialTest, TopicsChosenWithTheArrowKeysKeepTheFocusOnTheTopics) {
     QList<QWindow *> focusWindows;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, w,
+    const QObject listening;  // the record is kept for this test only
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &listening,
                      [&](QWindow *now) { focusWindows << now; });
     tutorialWin *t = choose(11);
     ASSERT_NE(t, nullptr);
@@ -290,26 +291,42 @@ TEST_F(TutorialTest, TopicsChosenWithTheArrowKeysKeepTheFocusOnTheTopics) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusWindows.contains(w->windowHandle()); }));
     EXPECT_TRUE(QTest::qWaitFor(focusOnTopics));
 
+    // The next topic while the example plays: the new example follows, the focus stays.
+    focusWindows.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(t->PopupMenu1()->listIndex(), 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->TitleFld()->text() == QStringLiteral("Tutor2"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWindows.contains(w->windowHandle()); }));
     EXPECT_TRUE(QTest::qWaitFor(focusOnTopics));
 }
 
-// A click in the main window while the example plays is the user's going there: the activation
-// stays where the user put it.
-TEST_F(TutorialTest, AClickInTheMainWindowDuringAnExampleKeepsTheMainWindowActive) {
-    tutorialWin *t = choose(2);
-    ASSERT_NE(t, nullptr);
-    ASSERT_EQ(w->playState(), PlayState::Stepping);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == t->PopupMenu1(); }));
-    QTest::mouseClick(w->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-    w->activateWindow();  // what the desktop does on the click
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), w);
-    EXPECT_EQ(w->playState(), PlayState::Stepping);
+// Going to the main window while the example plays, with a click or with the desktop's window
+// switching, is the user's move: the activation stays where the user put it. The second time the
+// Help menu chooses the topic with the main window in front and the tutorial open behind it.
+TEST_F(TutorialTest, GoingToTheMainWindowDuringAnExampleKeepsItActive) {
+    QList<QWindow *> focusWindows;
+    const QObject listening;  // the record is kept for this test only
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &listening,
+                     [&](QWindow *now) { focusWindows << now; });
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "a click" : "the desktop's window switching");
+        focusWindows.clear();
+        tutorialWin *t = choose(2);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(w->playState(), PlayState::Stepping);
+        // The example takes the main window to the front, and gives the focus back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusWindows.contains(w->windowHandle()); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == t->PopupMenu1(); }));
+        if (click) QTest::mouseClick(w->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+        w->activateWindow();  // what the desktop does on the click, or on its switching keys
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), w);
+        EXPECT_EQ(w->playState(), PlayState::Stepping);
+        w->playChain().stopDebugRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->playState() == PlayState::Idle; }));
+    }
 }
 
 // A translation with fewer titles than topics shows the topics that have a title.
