@@ -332,7 +332,7 @@ void mainWin::showNotice(const QString &text) {
         label->setFont(sonaro::fonts::smallSystemFont());
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
-        auto *close = new QToolButton(notice_);
+        auto *close = new sonaro::MarkedToolButton(notice_);
         close->setObjectName(QStringLiteral("noticeClose"));
         close->setText(QStringLiteral("\u00D7"));
         // A screen reader would read the cross as a sign, not as what it does.

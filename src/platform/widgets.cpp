@@ -15,6 +15,7 @@
 #include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "platform/keyboardstate.h"
 #include "platform/keys.h"
@@ -56,19 +57,124 @@ QString toQtLines(QString t) {
     return t.replace(QChar(13), QChar(10));
 }
 
+// How long a press made without the pointer holds a painted button down: about a click's length,
+// so that a piano key is heard.
+constexpr int kClickLength = 150;
+
+// The keyboard as a click with no key held finds it: no modifier, no watched key down. The count of
+// presses is the real keyboard's, so that a press of Esc is still seen.
+class NoKeysHeld : public KeyboardState {
+  public:
+    explicit NoKeysHeld(const KeyboardState &real) : real_(real) {}
+    Qt::KeyboardModifiers modifiersNow() const override { return Qt::NoModifier; }
+    Qt::KeyboardModifiers eventModifiers(const QInputEvent *) const override { return Qt::NoModifier; }
+    bool isDown(TrackedKey) const override { return false; }
+    unsigned long presses(TrackedKey key) const override { return real_.presses(key); }
+
+  private:
+    const KeyboardState &real_;
+};
+
+// Puts NoKeysHeld in place of the keyboard for its life. A screen reader's press is made with no
+// key that means anything to a click: the keys that happen to be down meanwhile (the screen
+// reader's own among them) must not lengthen the note or make it part of a chord.
+class WithNoKeysHeld {
+  public:
+    WithNoKeysHeld() : previous_(installKeyboard(std::make_unique<NoKeysHeld>(keyboard()))) {}
+    ~WithNoKeysHeld() { installKeyboard(std::move(previous_)); }
+    WithNoKeysHeld(const WithNoKeysHeld &) = delete;
+    WithNoKeysHeld &operator=(const WithNoKeysHeld &) = delete;
+
+  private:
+    std::unique_ptr<KeyboardState> previous_;
+};
+
+using PaintedControl = ControlWidget<QWidget>;
+
+QPoint centreOf(const PaintedControl &w) {
+    return w.QWidget::rect().center();
+}
+
+// A canvas or rectangle that takes clicks: a push button to a screen reader.
+bool isPaintedButton(const PaintedControl &w) {
+    return w.handlesMouse();
+}
+
+// Presses a painted button as a click with no key held does, and lets it go a click's length later.
+void clickPainted(PaintedControl &w) {
+    const QPoint centre = centreOf(w);
+    {
+        const WithNoKeysHeld none;
+        w.sendPress(centre);
+    }
+    QTimer::singleShot(kClickLength, &w, [&w, centre] {
+        const WithNoKeysHeld none;
+        w.sendRelease(centre);
+    });
+}
+
+bool isPressKey(const QKeyEvent &e) {
+    return e.key() == Qt::Key_Space || e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+}
+
+// Space, Return or Enter on a focused painted button press it, with the keys held as they are, and
+// let it go with the key's release. A canvas with a KeyDown handler of its own decides its keys.
+bool pressByKey(PaintedControl &w, bool &held, QKeyEvent *e) {
+    if (!isPressKey(*e) || !isPaintedButton(w) || w.handles(QStringLiteral("KeyDown"))) return false;
+    if (!e->isAutoRepeat() && !held) {
+        held = true;
+        w.sendPress(centreOf(w));
+    }
+    e->accept();
+    return true;
+}
+
+bool releaseByKey(PaintedControl &w, bool &held, QKeyEvent *e) {
+    if (!isPressKey(*e) || !held) return false;
+    if (!e->isAutoRepeat()) {
+        held = false;
+        w.sendRelease(centreOf(w));
+    }
+    e->accept();
+    return true;
+}
+
+// The focus leaves while a key holds the button down: the release that will not come is made here,
+// so that no note keeps sounding.
+void releaseOnFocusOut(PaintedControl &w, bool &held) {
+    if (!held) return;
+    held = false;
+    w.sendRelease(centreOf(w));
+}
+
+// The mark a canvas or rectangle with the focus shows: a frame in the selection colour just inside
+// its edge, drawn over whatever the control painted.
+void drawFocusMark(QPainter &g, const QWidget &w) {
+    g.save();
+    g.resetTransform();
+    g.setClipping(false);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(w.palette().color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(QRectF(w.rect()).adjusted(1, 1, -1, -1));
+    g.restore();
+}
+
 // Canvases and rectangles as a screen reader sees them (see Canvas).
 class PaintedAccessible : public QAccessibleWidget {
   public:
-    explicit PaintedAccessible(QWidget *w) : QAccessibleWidget(w) {}
+    explicit PaintedAccessible(PaintedControl *w) : QAccessibleWidget(w) {}
     QAccessible::Role role() const override {
-        const auto *c = dynamic_cast<const Control *>(widget());
-        if (c && c->handlesMouse()) return QAccessible::Button;
+        if (isPaintedButton(control())) return QAccessible::Button;
         const auto *canvas = dynamic_cast<const Canvas *>(widget());
         if (canvas && canvas->backdrop()) return QAccessible::Graphic;
         return QAccessibleWidget::role();
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        if (isPaintedButton(control())) s.focusable = true;
         const auto *canvas = dynamic_cast<const Canvas *>(widget());
         if (canvas && canvas->toggleState()) {
             s.checkable = true;
@@ -76,26 +182,94 @@ class PaintedAccessible : public QAccessibleWidget {
         }
         return s;
     }
+    QStringList actionNames() const override {
+        if (!isPaintedButton(control()) || !widget()->isEnabled()) return QAccessibleWidget::actionNames();
+        return {pressAction(), setFocusAction()};
+    }
+    void doAction(const QString &action) override {
+        if (!isPaintedButton(control()) || !widget()->isEnabled()) return QAccessibleWidget::doAction(action);
+        if (action == pressAction())
+            clickPainted(control());
+        else if (action == setFocusAction())
+            widget()->setFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+  private:
+    PaintedControl &control() const { return *static_cast<PaintedControl *>(widget()); }
+};
+
+// The bevel buttons (Play, Color Tags, the debugger's speed) stay out of the Tab order unless the
+// desktop asks for full keyboard access, but a screen reader can give them the focus as it can any
+// button. Pressing one clicks it; one with a menu opens it, after the screen reader's call has
+// returned (the menu waits for a choice).
+class BevelAccessible : public QAccessibleWidget {
+  public:
+    explicit BevelAccessible(BevelButton *b) : QAccessibleWidget(b) {}
+    QAccessible::Role role() const override {
+        return button()->hasMenu() ? QAccessible::ButtonMenu : QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? button()->caption() : own;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        s.pressed = button()->isDown();
+        if (button()->isCheckable()) {
+            s.checkable = true;
+            s.checked = button()->isChecked();
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) return {};
+        if (button()->hasMenu()) return {pressAction(), showMenuAction(), setFocusAction()};
+        return {button()->isCheckable() ? toggleAction() : pressAction(), setFocusAction()};
+    }
+    void doAction(const QString &action) override {
+        if (!widget()->isEnabled()) return;
+        if (action == setFocusAction()) {
+            widget()->setFocus(Qt::OtherFocusReason);
+        } else if (button()->hasMenu() && (action == pressAction() || action == showMenuAction())) {
+            QPointer<BevelButton> b = button();
+            QTimer::singleShot(0, b, [b] {
+                if (b && b->isEnabled()) b->showMenu();
+            });
+        } else if (action == pressAction() || action == toggleAction()) {
+            button()->animateClick();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+  private:
+    BevelButton *button() const { return static_cast<BevelButton *>(widget()); }
 };
 
 // Qt names a pop-up menu on Linux by the row it shows. Ours are named by their accessible name
-// (or the label whose buddy they are), and tell the row shown as their value; the row shown is
-// still the name of a pop-up that has neither.
-class PopupAccessible : public QAccessibleWidget {
+// (or the label whose buddy they are), and tell the row shown as their value and as their text,
+// which is what a screen reader reads of a pop-up over the desktop's bridge; the row shown is still
+// the name of a pop-up that has neither.
+class PopupAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit PopupAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    explicit PopupAccessible(PopupMenu *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return box()->currentText();
+        if (t == QAccessible::Value) return shown();
         const QString own = QAccessibleWidget::text(t);
-        return t == QAccessible::Name && own.isEmpty() ? box()->currentText() : own;
+        return t == QAccessible::Name && own.isEmpty() ? shown() : own;
     }
     // The list, as Qt's own pop-up menus give it, and the actions that open it.
     int childCount() const override { return 1; }
     QAccessibleInterface *child(int i) const override {
-        return i == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        return i == 0 ? QAccessible::queryAccessibleInterface(box()->rowList()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *c) const override {
-        return c && c->object() == box()->view() ? 0 : -1;
+        return c && c->object() == box()->rowList() ? 0 : -1;
     }
     QStringList actionNames() const override {
         return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
@@ -107,8 +281,28 @@ class PopupAccessible : public QAccessibleWidget {
             QAccessibleWidget::doAction(action);
     }
 
+    // The text: the row shown, read only.
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
   private:
-    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+    PopupMenu *box() const { return static_cast<PopupMenu *>(widget()); }
+    QString shown() const { return box()->currentText(); }
 };
 
 // The scroll bars of a control's text or list bear the control's name ("Score", scroll bar).
@@ -147,8 +341,9 @@ QWidget *scrollingControl(QScrollBar *bar) {
 
 QAccessibleInterface *controlAccessible(const QString &, QObject *o) {
     if (dynamic_cast<Canvas *>(o) || dynamic_cast<Rectangle *>(o))
-        return new PaintedAccessible(static_cast<QWidget *>(o));
+        return new PaintedAccessible(dynamic_cast<PaintedControl *>(o));
     if (auto *p = dynamic_cast<PopupMenu *>(o)) return new PopupAccessible(p);
+    if (auto *b = dynamic_cast<BevelButton *>(o)) return new BevelAccessible(b);
     if (auto *bar = qobject_cast<QScrollBar *>(o))
         if (QWidget *owner = scrollingControl(bar)) return new ScrollBarAccessible(bar, owner);
     return nullptr;
@@ -490,6 +685,7 @@ PopupMenu::PopupMenu(QWidget *parent) : ControlWidget<QComboBox>("PopupMenu", pa
     setMaxVisibleItems(30);
     QObject::connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
         rowSet_ = true;
+        if (listMade_ && !view()->isVisible()) selectShownRow();
         raise(QStringLiteral("Change"));
     });
 }
@@ -501,13 +697,16 @@ void PopupMenu::addRow(const QString &text) {
         addSeparator();
         return;
     }
-    const QSignalBlocker quiet(count() == 0 ? this : nullptr);
-    addItem(text);
+    addRow(text, QVariant());
 }
 
 void PopupMenu::addRow(const QString &text, const QVariant &tag) {
-    const QSignalBlocker quiet(count() == 0 ? this : nullptr);
-    addItem(text, tag);
+    const bool first = count() == 0;
+    {
+        const QSignalBlocker quiet(first ? this : nullptr);
+        addItem(text, tag);
+    }
+    if (first && listMade_) selectShownRow();
 }
 
 void PopupMenu::addSeparator() {
@@ -562,16 +761,67 @@ class ListShown : public QObject {
 };
 }  // namespace
 
-void PopupMenu::showPopup() {
-    if (!listWatched_) {
-        // Every opening passes here first; asking for the list makes it.
-        listWatched_ = true;
-        new ListShown(view(), listShown_);
+QAbstractItemView *PopupMenu::rowList() {
+    QAbstractItemView *list = view();  // made by the first call
+    if (!listMade_) {
+        listMade_ = true;
+        new ListShown(list, listShown_);
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                         [this] { listSelectionChanged(); });
+        selectShownRow();
     }
+    return list;
+}
+
+void PopupMenu::showPopup() {
+    // Every opening passes here first.
+    QAbstractItemView *list = rowList();
     QComboBox::showPopup();
     // Opening gives the list the colours of the desktop's menus; it takes the window's instead.
-    view()->window()->setPalette(ownColours(*this));
-    view()->setPalette(ownColours(*this));
+    list->window()->setPalette(ownColours(*this));
+    list->setPalette(ownColours(*this));
+}
+
+void PopupMenu::hidePopup() {
+    QComboBox::hidePopup();
+    // The list closed on the row the user moved to. Once the pick that closed it is taken, it
+    // selects the row shown again: not at once, since the list's own keys and pointer read the row
+    // picked from the list after closing it.
+    if (listMade_)
+        QTimer::singleShot(0, this, [this] {
+            if (!view()->isVisible()) selectShownRow();
+        });
+}
+
+void PopupMenu::selectShownRow() {
+    QAbstractItemView *list = view();
+    const QModelIndex shown = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+}
+
+void PopupMenu::listSelectionChanged() {
+    const QAbstractItemView *list = view();
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    // A row reached by moving through the list is its current row too; the selection emptied on
+    // the way to a new row is no choice.
+    if (selected.size() != 1 || selected.first() == list->currentIndex()) return;
+    chooseRow(selected.first().row());
+}
+
+void PopupMenu::chooseRow(int row) {
+    const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+    if (!isEnabled() || !(model()->flags(index) & Qt::ItemIsEnabled)) {
+        // A disabled pop-up or a separator row takes no choice: the list shows the row shown again.
+        selectShownRow();
+        return;
+    }
+    // As a pick with the pointer or the keys: the pop-up has the focus, shows the row (a Change
+    // when it differs), closes, and tells that a row was taken.
+    setFocus(Qt::OtherFocusReason);
+    setCurrentIndex(row);
+    if (view()->isVisible()) hidePopup();
+    emit activated(row);
+    emit textActivated(itemText(row));
 }
 
 // ---- Slider ----
@@ -680,6 +930,7 @@ void PushButton::setOwnProperty(const QString &n, const PropValue &v) {
 }
 
 BevelButton::BevelButton(QWidget *parent) : ControlWidget<QPushButton>("BevelButton", parent) {
+    useControlAccessible();
     setFocusPolicy(Qt::NoFocus);
     QObject::connect(this, &QPushButton::clicked, this, [this] {
         if (!hasMenu()) raise(QStringLiteral("Action"));
@@ -907,6 +1158,20 @@ void Canvas::paintEvent(QPaintEvent *) {
     if (backdrop_)
         g.drawImage(QRectF(QPointF(0, 0), backdrop_->image.size()), backdrop_->forRatio(deviceRatio(g)));
     raisePaint(g);
+    if (hasFocus()) drawFocusMark(g, *this);
+}
+
+void Canvas::keyPressEvent(QKeyEvent *e) {
+    if (!pressByKey(*this, keyHeld_, e)) ControlWidget<QWidget>::keyPressEvent(e);
+}
+
+void Canvas::keyReleaseEvent(QKeyEvent *e) {
+    if (!releaseByKey(*this, keyHeld_, e)) ControlWidget<QWidget>::keyReleaseEvent(e);
+}
+
+void Canvas::focusOutEvent(QFocusEvent *e) {
+    releaseOnFocusOut(*this, keyHeld_);
+    ControlWidget<QWidget>::focusOutEvent(e);
 }
 
 // ---- Rectangle ----
@@ -947,11 +1212,35 @@ void Rectangle::paintEvent(QPaintEvent *) {
     QPainter g(this);
     const int w = QWidget::width(), h = QWidget::height(), b = border_;
     g.fillRect(0, 0, w, h, fill_.toQColor());
-    if (b <= 0) return;
-    g.fillRect(0, 0, w, b, topLeft_.toQColor());
-    g.fillRect(0, 0, b, h, topLeft_.toQColor());
-    g.fillRect(0, h - b, w, b, bottomRight_.toQColor());
-    g.fillRect(w - b, 0, b, h, bottomRight_.toQColor());
+    if (b > 0) {
+        g.fillRect(0, 0, w, b, topLeft_.toQColor());
+        g.fillRect(0, 0, b, h, topLeft_.toQColor());
+        g.fillRect(0, h - b, w, b, bottomRight_.toQColor());
+        g.fillRect(w - b, 0, b, h, bottomRight_.toQColor());
+    }
+    if (hasFocus()) drawFocusMark(g, *this);
+}
+
+void Rectangle::keyPressEvent(QKeyEvent *e) {
+    if (!pressByKey(*this, keyHeld_, e)) ControlWidget<QWidget>::keyPressEvent(e);
+}
+
+void Rectangle::keyReleaseEvent(QKeyEvent *e) {
+    if (!releaseByKey(*this, keyHeld_, e)) ControlWidget<QWidget>::keyReleaseEvent(e);
+}
+
+void Rectangle::focusOutEvent(QFocusEvent *e) {
+    releaseOnFocusOut(*this, keyHeld_);
+    ControlWidget<QWidget>::focusOutEvent(e);
+}
+
+// ---- MarkedToolButton ----
+
+void MarkedToolButton::paintEvent(QPaintEvent *e) {
+    QToolButton::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter g(this);
+    drawFocusMark(g, *this);
 }
 
 }  // namespace sonaro

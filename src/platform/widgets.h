@@ -3,6 +3,7 @@
 // Control (name, index, record properties, events).
 #pragma once
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -36,6 +38,20 @@ class ControlWidget : public W, public Control {
     using Control::setVisible;
     using Control::width;
     using Control::window;
+
+    // A click of the left button at `p` made by other means than the pointer (a screen reader's
+    // press, a key on a focused painted button): the press and the release go to the widget's own
+    // handlers as the pointer's would, whatever widget the pointer is over.
+    void sendPress(const QPoint &p) {
+        QMouseEvent e(QEvent::MouseButtonPress, p, this->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        this->mousePressEvent(&e);
+    }
+    void sendRelease(const QPoint &p) {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, this->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        this->mouseReleaseEvent(&e);
+    }
 
   protected:
     void mousePressEvent(QMouseEvent *e) override {
@@ -192,9 +208,15 @@ class PopupMenu : public ControlWidget<QComboBox> {
     void setListIndex(int i);
     // The list opens in the window's colours, not the desktop's.
     void showPopup() override;
+    void hidePopup() override;
     // `fn` runs each time the list is shown, however it was opened (a press, the keyboard). The list
     // itself is made when it first opens, not with the pop-up.
     void onListShown(std::function<void()> fn) { listShown_ = std::move(fn); }
+    // The list of rows, made when first asked for. While it is closed its selected row is the row
+    // shown. A row selected in it by other means than moving through it (its keys and the pointer
+    // move its current row along with the selection), which is how a screen reader chooses a row,
+    // is chosen as the user's pick is: the pop-up takes the focus, shows the row and closes.
+    QAbstractItemView *rowList();
 
   protected:
     bool hasText() const override { return true; }
@@ -202,9 +224,12 @@ class PopupMenu : public ControlWidget<QComboBox> {
     void setOwnProperty(const QString &n, const PropValue &v) override;
 
   private:
+    void selectShownRow();
+    void listSelectionChanged();
+    void chooseRow(int row);
     bool rowSet_ = false;
     std::function<void()> listShown_;
-    bool listWatched_ = false;
+    bool listMade_ = false;
 };
 
 class Slider : public ControlWidget<QSlider> {
@@ -311,7 +336,10 @@ class GroupBox : public ControlWidget<QGroupBox> {
 
 // A screen reader is told what it cannot read from a canvas's or a rectangle's paint: one that takes
 // clicks is a button, a canvas that shows a picture is a graphic; the name is the widget's
-// accessible name, which the feature painting it gives.
+// accessible name, which the feature painting it gives. Such a button's press action does what a
+// click with no key held does. It stays out of the Tab order (the piano's keys would crowd it), but
+// a screen reader can give it the focus; Space, Return and Enter then press it as a click does, with
+// the keys held, and a focus mark shows on it. Any canvas or rectangle with the focus shows that mark.
 class Canvas : public ControlWidget<QWidget> {
   public:
     explicit Canvas(QWidget *parent);
@@ -327,8 +355,12 @@ class Canvas : public ControlWidget<QWidget> {
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void paintEvent(QPaintEvent *e) override;
     void mouseUseChanged() override { updateMouseThrough(true); }
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
   private:
+    bool keyHeld_ = false;  // a key pressed the button and its release is awaited
     const Picture *backdrop_ = nullptr;
     bool erase_ = true;
     std::optional<bool> toggle_;
@@ -344,10 +376,25 @@ class Rectangle : public ControlWidget<QWidget> {
     std::optional<PropType> ownPropertyType(const QString &n) const override;
     void setOwnProperty(const QString &n, const PropValue &v) override;
     void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
   private:
+    bool keyHeld_ = false;
     Rgb fill_{0xFFFFFF}, topLeft_{0}, bottomRight_{0};
     int border_ = 1;
+};
+
+// A tool button that shows the controls' focus mark whenever it has the focus. The style marks a
+// focused button only once Tab has been pressed in its window, and a button can have the focus from
+// the start, as the notice's close button has when it is the first control to take it.
+class MarkedToolButton : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void paintEvent(QPaintEvent *e) override;
 };
 
 }  // namespace sonaro

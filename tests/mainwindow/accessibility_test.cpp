@@ -1,6 +1,7 @@
 // What a screen reader hears of Sonaro, read through Qt's accessibility layer: every control of every
 // window that takes a click or the focus has a name, in English and in Italian; the names say what a
-// control is (a key its note, a pop-up what it inserts), and the states follow the window.
+// control is (a key its note, a pop-up what it inserts), and the states follow the window. What it
+// can do: read the row a pop-up shows, choose a row, press and focus every button.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -8,19 +9,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "app/tidbits.h"
 #include "documents/preferences.h"
+#include "documents/prefwin.h"
 #include "editing/pianokeys.h"
 #include "editing/toolbuttons.h"
+#include "engine/mplayer.h"
 #include "mainwindow/everywindow.h"
 #include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
 #include "platform/texts.h"
 #include "shell/app.h"
 #include "support/fakekeyboard.h"
 #include "support/scopedenv.h"
 #include "support/screenreader.h"
 #include "support/scripteddialogs.h"
+#include "support/silentdevice.h"
+
+// Failures show texts as text.
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) {
+    *os << "«" << s.toStdString() << "»";
+}
 
 namespace {
 
@@ -203,6 +214,181 @@ TEST_P(ScreenReader, SlidersTellTheirValuesAndPopUpsTheRowShown) {
     EXPECT_FALSE(pop->text(QAccessible::Value).isEmpty());
 }
 
+// Every button of every window that a screen reader finds enabled can be pressed and focused by it:
+// Qt's own buttons, the bevel buttons and the painted ones (the piano's keys, the tool buttons).
+TEST_P(ScreenReader, EveryEnabledButtonOfEveryWindowCanBePressedAndFocused) {
+    // A song, so that the buttons it enables are enabled; the debugger on, for its speed button.
+    w->EditField1()->setText(QStringLiteral("c,d,e"));
+    w->debugBox()->setValue(true);
+    QStringList wrong;
+    int buttons = 0;
+    forEveryWindow(*w, [&](const OpenWindow &open) {
+        for (const sonaro::AccessibleControl &c : sonaro::accessibleControls(open.window)) {
+            if (c.role != QLatin1String("Button") && c.role != QLatin1String("ButtonMenu")) continue;
+            if (c.states.contains(QLatin1String("disabled"))) continue;
+            ++buttons;
+            const bool pressable = c.actions.contains(QAccessibleActionInterface::pressAction()) ||
+                                   c.actions.contains(QAccessibleActionInterface::showMenuAction());
+            if (!pressable || !c.states.contains(QLatin1String("focusable")))
+                wrong << c.path + QStringLiteral(": ") + c.spoken() + QStringLiteral(" | ") +
+                             c.actions.join(',');
+        }
+    });
+    EXPECT_GT(buttons, 61 + 8) << "the keys, the main window's other buttons and the dialogs' ones";
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+// A pop-up's row is its text, which is what a screen reader reads of it over the desktop's bridge.
+TEST_P(ScreenReader, EveryPopUpReadsTheRowItShows) {
+    for (const char *name : {"instrumPop", "BasePop", "volPop", "tempoPop", "instrPop"}) {
+        sonaro::PopupMenu *pop = w->popup(name);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(pop);
+        ASSERT_NE(a->textInterface(), nullptr) << name;
+        const auto text = [&] { return a->textInterface()->text(0, a->textInterface()->characterCount()); };
+        EXPECT_EQ(text(), pop->currentText()) << name;
+        EXPECT_FALSE(text().isEmpty()) << name;
+        pop->setListIndex(1);  // the pop-ups of tags put a refused row back
+        EXPECT_EQ(text(), pop->currentText()) << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w->popup("instrumPop"))->textInterface()->text(0, 99),
+              say("Bright Piano", "Pianoforte brillante"));
+}
+
+// The main window as a screen reader user meets it, in English: the score, the sound that reaches
+// the device, the messages asked for.
+class ScreenReaderUse : public ScreenReader {
+  protected:
+    void SetUp() override {
+        ScreenReader::SetUp();
+        w->playChain().setDevice(&sound);
+        w->thePlayer().attachNotes(&sound);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override {
+        w->thePlayer().attachNotes(nullptr);
+        w->playChain().setDevice(nullptr);
+        ScreenReader::TearDown();
+    }
+    void score(const QString &text) {
+        w->EditField1()->setText(text);
+        w->EditField1()->setSelStart(int(text.size()));
+        w->EditField1()->setSelLength(0);
+    }
+    static void press(QWidget *button) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    // What a press left: the score, the notes that reached the device, the messages shown.
+    QString outcome() {
+        QStringList messages;
+        for (const sonaro::MessageSpec &m : dialogs->messages) messages << m.message;
+        return w->EditField1()->text() + QStringLiteral(" | ") + sound.events.join(' ') +
+               QStringLiteral(" | ") + messages.join(QStringLiteral(" / "));
+    }
+    struct Recorder : SilentDevice {
+        QStringList events;
+        void noteOn(Voice, int n, int v) override { events << QStringLiteral("on %1 %2").arg(n).arg(v); }
+        void noteOff(Voice, int n) override { events << QStringLiteral("off %1").arg(n); }
+    } sound;
+};
+
+// A screen reader's press does what a click with no key held does: a piano key writes its note and
+// sounds it until it is let go, the tool buttons write or say what they do on a click.
+TEST_P(ScreenReaderUse, APressDoesWhatAClickWithNoKeyHeldDoes) {
+    sonaro::ScopedFakeKeyboard keys;
+    const char *const buttons[] = {"testBtn", "jollyRect", "ChordBtn", "BarBtn", "pauseBtn"};
+    std::vector<QWidget *> pressed{w->can(24), w->can(25), w->can(60)};
+    for (const char *b : buttons) pressed.push_back(w->canvas(b));
+    for (QWidget *button : pressed) {
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        const auto reset = [&] {
+            score(QStringLiteral("C4,"));
+            sound.events.clear();
+            dialogs->messages.clear();
+            keys->hold(Qt::NoModifier);
+        };
+        reset();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        const QString clicked = outcome();
+        reset();
+        keys->hold(Qt::ControlModifier | Qt::AltModifier);  // a click with these held writes another length
+        press(button);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome(), clicked, 5000);
+        EXPECT_NE(clicked, QStringLiteral("C4, |  | ")) << name.toStdString() << ": the click did something";
+    }
+    // The key sounds while it is held down, as a click holds it.
+    score(QStringLiteral(""));
+    sound.events.clear();
+    press(w->can(24));
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C4"));
+    EXPECT_EQ(sound.events, QStringList{QStringLiteral("on 60 %1").arg(w->VolSlider()->value())});
+    QTRY_COMPARE_WITH_TIMEOUT(sound.events.size(), 2, 5000);
+    EXPECT_EQ(sound.events.last(), QStringLiteral("off 60"));
+}
+
+// A row chosen through the pop-up's list (a row's toggle, the list's selection) is a choice: the
+// starting instrument changes, a volume tag is written.
+TEST_P(ScreenReaderUse, ARowChosenThroughTheListIsAChoice) {
+    const auto choose = [](sonaro::PopupMenu *pop, int row) {
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(pop)->child(0);
+        ASSERT_NE(list, nullptr);
+        QAccessibleInterface *cell = list->tableInterface()->cellAt(row, 0);
+        ASSERT_NE(cell, nullptr);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    sonaro::PopupMenu *instruments = w->popup("instrumPop");
+    choose(instruments, 3);
+    EXPECT_EQ(instruments->listIndex(), 3);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(instruments)->text(QAccessible::Value),
+              instruments->list(3));
+    EXPECT_TRUE(w->popup("instrPop")->list(3).startsWith(QLatin1Char('-')))
+        << "the instrument tags' list marks the new starting instrument";
+
+    score(QStringLiteral("C4,"));
+    sonaro::PopupMenu *volume = w->popup("volPop");
+    const int row101 = volume->findText(QStringLiteral("101"));
+    ASSERT_GE(row101, 0);
+    QAccessible::queryAccessibleInterface(volume)->child(0)->tableInterface()->selectRow(row101);
+    EXPECT_EQ(volume->listIndex(), row101);
+    EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C4,v+1v"));
+}
+
+// The focus marks: the no-sound notice's close button, which can have the focus from the start
+// (the first control of the window to take it), and the colour well of Preferences, which the keys
+// reach by Tab, show that they have the focus.
+TEST_P(ScreenReaderUse, TheNoticesCloseButtonAndTheColourWellShowAFocusMark) {
+    const auto markedWith = [](QWidget *control, const std::function<void()> &focus) {
+        const QImage without = control->grab().toImage();
+        focus();
+        EXPECT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+        const QImage with = control->grab().toImage();
+        const QColor mark = control->palette().color(QPalette::Active, QPalette::Highlight);
+        return with != without && with.pixelColor(1, 1) == mark && without.pixelColor(1, 1) != mark;
+    };
+    w->showNotice(QStringLiteral("There is no sound"));
+    QWidget *close = w->findChild<QToolButton *>(QStringLiteral("noticeClose"));
+    ASSERT_NE(close, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(close->isVisible(), 5000);
+    EXPECT_TRUE(markedWith(close, [&] { close->setFocus(Qt::ActiveWindowFocusReason); }));
+
+    prefWin *prefs = prefWin::open(*w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs));
+    prefs->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(prefs));
+    QWidget *well = prefs->find(QStringLiteral("Canvas7"))->widget();
+    EXPECT_TRUE(markedWith(well, [&] {
+        QWidget *before = well->previousInFocusChain();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+    }));
+    prefs->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReader, ::testing::Values("en", "it"), languageName);
+INSTANTIATE_TEST_SUITE_P(English, ScreenReaderUse, ::testing::Values("en"), languageName);
 
 }  // namespace

@@ -1,8 +1,12 @@
-// Windows and controls: lookup by name and index, edge locks, enclosing controls, mode timers.
+// Windows and controls: lookup by name and index, edge locks, enclosing controls, mode timers, and
+// what a screen reader can do with the controls.
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
@@ -12,8 +16,14 @@
 #include "platform/appstyle.h"
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
+#include "support/fakekeyboard.h"
 
 using namespace sonaro;
+
+// Failures show texts as text.
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) {
+    *os << "«" << s.toStdString() << "»";
+}
 
 namespace {
 
@@ -203,7 +213,8 @@ TEST(AppStyle, TheMenuBarsExtensionArrowIsTheWrappedStylesOwn) {
         ASSERT_FALSE(want.availableSizes().isEmpty());
         EXPECT_EQ(got.availableSizes(), want.availableSizes());
         for (const QSize &size : want.availableSizes())
-            EXPECT_EQ(got.pixmap(size).toImage(), want.pixmap(size).toImage()) << size.width() << " " << direction;
+            EXPECT_EQ(got.pixmap(size).toImage(), want.pixmap(size).toImage())
+                << size.width() << " " << direction;
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -355,6 +366,261 @@ TEST(Controls, EditFieldLimitsItsTextAndReportsKeysWithClassicCodes) {
     QTest::keyClick(&f, Qt::Key_Escape);
     QTest::keyClick(&f, Qt::Key_Left);
     EXPECT_EQ(keys.mid(6), (QStringList{"27", "28"}));
+}
+
+// ---- what a screen reader can do ----
+
+QAccessibleInterface *accessible(QObject *o) {
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+QString pressAction() {
+    return QAccessibleActionInterface::pressAction();
+}
+QString focusAction() {
+    return QAccessibleActionInterface::setFocusAction();
+}
+
+// A window shown and active, so that its controls can take the focus.
+void showActive(Window &w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// A canvas or rectangle that takes clicks records each press and release, with where it was and
+// whether Ctrl or Z counted as held at that moment.
+void recordClicks(Control &c, QStringList &seen) {
+    const auto held = [] {
+        return QString(keyboard().now().command() ? "Ctrl" : "") +
+               (keyboard().AsyncKeyDown(kKeyCodeZ) ? "Z" : "");
+    };
+    c.install("MouseDown", Control::MouseDownFn([&seen, held](Control &, int x, int y) {
+                  seen << QStringLiteral("down %1,%2 %3").arg(x).arg(y).arg(held()).trimmed();
+                  return true;
+              }));
+    c.install("MouseUp", Control::MouseUpFn([&seen, held](Control &, int x, int y) {
+                  seen << QStringLiteral("up %1,%2 %3").arg(x).arg(y).arg(held()).trimmed();
+              }));
+}
+
+// Painted buttons (the piano's keys are rectangles, the tool buttons canvases): a screen reader's
+// press is a click at the centre made with no key held, let go a moment later, and the keys held
+// count again after it.
+TEST(PaintedButtons, APressIsAClickAtTheCentreWithNoKeyHeld) {
+    ScopedFakeKeyboard keys;
+    keys->hold(Qt::ControlModifier);
+    keys->press(TrackedKey::Z);
+    Window w;
+    w.setContentSize(200, 100);
+    auto *canvas = addAt<Canvas>(w, "canvas", kNoIndex, {10, 10, 40, 20});
+    auto *key = addAt<Rectangle>(w, "key", 3, {60, 10, 12, 60});
+    for (Control *c : std::initializer_list<Control *>{canvas, key}) {
+        QStringList seen;
+        recordClicks(*c, seen);
+        QAccessibleInterface *a = accessible(c->widget());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Button) << c->qualifiedName().toStdString();
+        EXPECT_TRUE(a->state().focusable);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        EXPECT_EQ(a->actionInterface()->actionNames(), (QStringList{pressAction(), focusAction()}));
+        EXPECT_EQ(c->widget()->focusPolicy(), Qt::NoFocus) << "never reached by Tab";
+
+        a->actionInterface()->doAction(pressAction());
+        const QPoint centre = c->widget()->rect().center();
+        const QString at = QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+        EXPECT_EQ(seen, QStringList{"down " + at}) << "pressed at once, with no key held";
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 5000);
+        EXPECT_EQ(seen.last(), "up " + at) << "let go after a moment, with no key held";
+        EXPECT_TRUE(keyboard().now().command()) << "the keys held count again";
+        EXPECT_TRUE(keyboard().AsyncKeyDown(kKeyCodeZ));
+
+        c->setEnabled(false);
+        EXPECT_TRUE(a->actionInterface()->actionNames().isEmpty()) << "a disabled button has no press";
+        a->actionInterface()->doAction(pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen.size(), 2);
+    }
+    // A canvas that takes no click is no button and has no press.
+    auto *picture = addAt<Canvas>(w, "picture", kNoIndex, {100, 10, 40, 20});
+    QAccessibleInterface *a = accessible(picture);
+    EXPECT_NE(a->role(), QAccessible::Button);
+    EXPECT_FALSE(a->actionInterface()->actionNames().contains(pressAction()));
+}
+
+// The focus a screen reader gives: Space and Return press the button while held, as a click does,
+// with the keys held as they are; the focus leaving lets it go; the button shows a focus mark.
+TEST(PaintedButtons, WithTheFocusSpaceAndReturnPressItAndAMarkShows) {
+    Window w;
+    w.setContentSize(200, 100);
+    auto *b = addAt<Canvas>(w, "b", kNoIndex, {10, 10, 40, 20});
+    auto *other = addAt<EditField>(w, "other", kNoIndex, {60, 10, 80, 20});
+    QStringList seen;
+    recordClicks(*b, seen);
+    showActive(w);
+    other->setFocus();
+    const QImage unfocused = b->grab().toImage();
+
+    accessible(b)->actionInterface()->doAction(focusAction());
+    ASSERT_TRUE(b->hasFocus());
+    EXPECT_TRUE(accessible(b)->state().focused);
+    const QColor mark = b->palette().color(QPalette::Active, QPalette::Highlight);
+    const QImage focused = b->grab().toImage();
+    EXPECT_EQ(focused.pixelColor(1, 1), mark);
+    EXPECT_EQ(focused.pixelColor(38, 18), mark);
+    EXPECT_NE(unfocused.pixelColor(1, 1), mark);
+
+    QTest::keyPress(b, Qt::Key_Space);
+    EXPECT_EQ(seen, QStringList{"down 19,9"});
+    QTest::keyRelease(b, Qt::Key_Space);
+    EXPECT_EQ(seen, (QStringList{"down 19,9", "up 19,9"}));
+    QTest::keyPress(b, Qt::Key_Return);
+    EXPECT_EQ(seen.size(), 3);
+    other->setFocus();  // before Return is let go
+    EXPECT_EQ(seen.last(), "up 19,9") << "the focus leaving lets the button go";
+    EXPECT_EQ(b->grab().toImage(), unfocused);
+}
+
+// A canvas with keys of its own (the colour well) decides what Space does; it still shows the mark.
+TEST(PaintedButtons, ACanvasThatTakesItsOwnKeysIsNotPressedByThem) {
+    Window w;
+    w.setContentSize(100, 100);
+    auto *well = addAt<Canvas>(w, "well", kNoIndex, {10, 10, 40, 20});
+    QStringList seen;
+    recordClicks(*well, seen);
+    well->install("KeyDown", Control::KeyDownFn([&](Control &, const QString &k) {
+                      seen << "key " + k;
+                      return false;
+                  }));
+    well->setFocusPolicy(Qt::StrongFocus);
+    showActive(w);
+    well->setFocus();
+    EXPECT_EQ(well->grab().toImage().pixelColor(1, 1),
+              well->palette().color(QPalette::Active, QPalette::Highlight));
+    QTest::keyClick(well, Qt::Key_Space);
+    EXPECT_EQ(seen, QStringList{}) << "no click: the canvas's own key handling decides";
+}
+
+// The bevel buttons stay out of the Tab order, but a screen reader can focus and press them.
+TEST(PaintedButtons, ABevelButtonCanBeFocusedAndPressed) {
+    Window w;
+    w.setContentSize(100, 100);
+    auto *b = addAt<BevelButton>(w, "b", kNoIndex, {10, 10, 40, 20});
+    b->setCaption("Go");
+    int actions = 0;
+    b->install("Action", Control::Plain([&](Control &) { ++actions; }));
+    showActive(w);
+    QAccessibleInterface *a = accessible(b);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), "Go");
+    EXPECT_TRUE(a->state().focusable);
+    EXPECT_EQ(a->actionInterface()->actionNames(), (QStringList{pressAction(), focusAction()}));
+    a->actionInterface()->doAction(pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(actions, 1, 5000);
+    a->actionInterface()->doAction(focusAction());
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+}
+
+// A pop-up tells the row it shows as its text (what a screen reader reads of it over the desktop's
+// bridge) and as its value, and its closed list has that row selected.
+TEST(PopUpScreenReader, TheTextIsTheRowShownAndTheClosedListSelectsIt) {
+    PopupMenu p(nullptr);
+    for (const char *r : {"Grand Piano", "Bright Piano", "Organ"}) p.addRow(r);
+    p.setListIndex(1);
+    QAccessibleInterface *a = accessible(&p);
+    ASSERT_NE(a->textInterface(), nullptr);
+    QAccessibleTextInterface *text = a->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), "Bright Piano");
+    EXPECT_EQ(a->text(QAccessible::Value), "Bright Piano");
+    QAccessibleInterface *list = a->child(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{1});
+    p.setListIndex(2);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Organ");
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{2});
+    p.deleteAllRows();
+    p.addRow("Flute");
+    EXPECT_EQ(text->text(0, text->characterCount()), "Flute");
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{0});
+}
+
+// A row a screen reader selects (the row's toggle, or the list's selection) is a pick: the pop-up
+// takes the focus, shows it with a Change, closes and says a row was taken. Moving through the open
+// list with the keys is no pick.
+TEST(PopUpScreenReader, ARowSelectedFromOutsideIsChosenAndMovingThroughTheListIsNot) {
+    Window w;
+    w.setContentSize(200, 100);
+    auto *p = addAt<PopupMenu>(w, "p", kNoIndex, {10, 10, 150, 22});
+    auto *other = addAt<EditField>(w, "other", kNoIndex, {10, 50, 80, 20});
+    for (const char *r : {"a", "b", "c", "-", "d"}) p->addRow(r);
+    QStringList seen;
+    p->install("Change",
+               Control::Plain([&](Control &) { seen << QStringLiteral("change %1").arg(p->listIndex()); }));
+    QObject::connect(p, &QComboBox::activated, p,
+                     [&](int row) { seen << QStringLiteral("taken %1").arg(row); });
+    showActive(w);
+    other->setFocus();
+    QAccessibleInterface *list = accessible(p)->child(0);
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface *table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto toggle = [&](int row) {
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+
+    toggle(2);
+    EXPECT_EQ(p->listIndex(), 2);
+    EXPECT_EQ(seen, (QStringList{"change 2", "taken 2"}));
+    EXPECT_TRUE(p->hasFocus()) << "the pop-up used has the focus, as after a pick with the pointer";
+    seen.clear();
+    table->selectRow(0);
+    EXPECT_EQ(p->listIndex(), 0);
+    EXPECT_EQ(seen, (QStringList{"change 0", "taken 0"}));
+
+    // In the open list the keys move to a row without taking it; Esc leaves the row shown.
+    seen.clear();
+    p->showPopup();
+    ASSERT_TRUE(p->view()->isVisible());
+    QTest::keyClick(p->view(), Qt::Key_Down);
+    EXPECT_EQ(p->view()->currentIndex().row(), 1);
+    EXPECT_EQ(p->listIndex(), 0);
+    EXPECT_TRUE(seen.isEmpty());
+    toggle(4);  // a screen reader's pick in the open list
+    EXPECT_EQ(p->listIndex(), 4);
+    EXPECT_EQ(seen, (QStringList{"change 4", "taken 4"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->view()->isVisible(), 5000);
+    seen.clear();
+    p->showPopup();
+    QTest::keyClick(p->view(), Qt::Key_Up);
+    QTest::keyClick(p->view(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->view()->isVisible(), 5000);
+    EXPECT_EQ(p->listIndex(), 4);
+    EXPECT_TRUE(seen.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(table->selectedRows(), QList<int>{4}, 5000);  // the row shown again
+    // Return in the open list takes the row moved to, as ever.
+    p->showPopup();
+    QTest::keyClick(p->view(), Qt::Key_Up);
+    QTest::keyClick(p->view(), Qt::Key_Up);
+    QTest::keyClick(p->view(), Qt::Key_Return);
+    EXPECT_EQ(p->listIndex(), 1);
+    EXPECT_EQ(seen, (QStringList{"change 1", "taken 1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(table->selectedRows(), QList<int>{1}, 5000);
+    toggle(4);
+    seen.clear();
+
+    // No pick of a separator, nor in a disabled pop-up.
+    toggle(3);
+    EXPECT_EQ(p->listIndex(), 4);
+    p->setEnabled(false);
+    toggle(1);
+    EXPECT_EQ(p->listIndex(), 4);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(table->selectedRows(), QList<int>{4});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What a screen reader is told about every window of Sonaro: one line per visible control that takes
-// a click or the focus, "window<TAB>control<TAB>name<TAB>role<TAB>value<TAB>states", in the language
-// given ("en" unless an argument names another). Its own home and configuration folders keep the
-// user's preferences and Archive out of it.
+// a click or the focus, "window<TAB>control<TAB>name<TAB>role<TAB>value<TAB>states<TAB>actions", in
+// the language given ("en" unless an argument names another). Its own home and configuration
+// folders keep the user's preferences and Archive out of it.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -33,8 +33,10 @@ int main(int argc, char **argv) {
         for (const sonaro::AccessibleControl &c : sonaro::accessibleControls(open.window)) {
             if (!c.takesInput) continue;
             if (c.name.trimmed().isEmpty()) ++unnamed;
-            std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(open.name), qPrintable(c.widget->objectName()),
-                        qPrintable(c.name), qPrintable(c.role), qPrintable(c.value), qPrintable(c.states));
+            std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(open.name),
+                        qPrintable(c.widget->objectName()), qPrintable(c.name), qPrintable(c.role),
+                        qPrintable(c.value), qPrintable(c.states),
+                        qPrintable(c.actions.join(QLatin1Char(','))));
         }
     });
     delete w;

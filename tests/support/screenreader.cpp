@@ -76,6 +76,7 @@ std::vector<AccessibleControl> accessibleControls(QWidget *window) {
         else if (a->role() == QAccessible::ComboBox)
             c.value = a->text(QAccessible::Value);
         c.states = statesOf(a->state());
+        if (QAccessibleActionInterface *actions = a->actionInterface()) c.actions = actions->actionNames();
         c.takesInput = w != window && (w->focusPolicy() != Qt::NoFocus || takesClicks(w));
         out.push_back(std::move(c));
     }

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QWidget;
@@ -14,6 +15,7 @@ struct AccessibleControl {
     const QWidget *widget = nullptr;
     QString path;  // "window title / object name (class)": where the widget is, for messages
     QString name, role, value, states;
+    QStringList actions;  // what the screen reader can make it do ("Press", "SetFocus", ...)
     // Shown, and takes a click or the keyboard focus: a screen reader user needs its name.
     bool takesInput = false;
     // "name | role | value | states" as a screen reader would say it, empty parts left out.
