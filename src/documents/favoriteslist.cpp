@@ -1,6 +1,7 @@
 #include "documents/favoriteslist.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -84,6 +85,15 @@ void FavoritesList::setKind(int row, int kind) {
     if (QListWidgetItem *i = item(row)) i->setData(kKindRole, kind);
 }
 
+QString FavoritesList::rowDescription(int row) const {
+    const QListWidgetItem *i = item(row);
+    return i ? i->data(Qt::AccessibleDescriptionRole).toString() : QString();
+}
+
+void FavoritesList::setRowDescription(int row, const QString &text) {
+    if (QListWidgetItem *i = item(row)) i->setData(Qt::AccessibleDescriptionRole, text);
+}
+
 bool FavoritesList::selected(int row) const {
     const QListWidgetItem *i = item(row);
     return i && i->isSelected();
@@ -153,4 +163,14 @@ void FavoritesList::paintCell(QPainter &g, const QStyleOptionViewItem &option, i
 void FavoritesList::mouseDoubleClickEvent(QMouseEvent *e) {
     ControlWidget<QListWidget>::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton && doubleClick_) doubleClick_();
+}
+
+void FavoritesList::keyPressEvent(QKeyEvent *e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && doubleClick_ && !e->isAutoRepeat()) {
+        e->accept();
+        doubleClick_();
+        return;
+    }
+    ControlWidget<QListWidget>::keyPressEvent(e);
 }

@@ -26,6 +26,9 @@ class FavoritesList : public sonaro::ControlWidget<QListWidget> {
     // The kind kept with the row; a row without one reads 0.
     int kind(int row) const;
     void setKind(int row, int kind);
+    // What a screen reader says of the row after its name (the icon shows it to the eye).
+    QString rowDescription(int row) const;
+    void setRowDescription(int row, const QString &text);
     bool selected(int row) const;
     void setSelected(int row, bool on);
     int selCount() const;
@@ -46,6 +49,7 @@ class FavoritesList : public sonaro::ControlWidget<QListWidget> {
     // True means it drew the name itself.
     using CellTextPaint = std::function<bool(QPainter &g, int row, const QRect &cell, QColor &textColor)>;
     void setCellTextPaint(CellTextPaint fn) { paint_ = std::move(fn); }
+    // A double-click on the list, and Return or Enter while it has the focus.
     void setDoubleClick(std::function<void()> fn) { doubleClick_ = std::move(fn); }
 
     // Drawing, for the list's delegate.
@@ -57,6 +61,7 @@ class FavoritesList : public sonaro::ControlWidget<QListWidget> {
   protected:
     bool hasText() const override { return true; }
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     int offset_ = 0, minHeight_ = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -128,6 +129,15 @@ QString FavoritesWin::kFolderName() {
 QString FavoritesWin::kContents() {
     return tidbits::text<"FavoritesWin.kContents">(QStringLiteral("Songs and Folders"));
 }
+QString FavoritesWin::kHelpName() {
+    return tidbits::text<"FavoritesWin.kHelpName">(QStringLiteral("Help"));
+}
+QString FavoritesWin::kSongRow() {
+    return tidbits::text<"FavoritesWin.kSongRow">(QStringLiteral("Song"));
+}
+QString FavoritesWin::kOtherFileRow() {
+    return tidbits::text<"FavoritesWin.kOtherFileRow">(QStringLiteral("File"));
+}
 QString FavoritesWin::kRemove() {
     return tidbits::text<"FavoritesWin.kRemove">(QStringLiteral("Remove"));
 }
@@ -188,10 +198,12 @@ QString FavoritesWin::kNoArk() {
     return tidbits::text<"FavoritesWin.kNoArk">(QStringLiteral("I cannot find the 'Archive' folder."));
 }
 QString FavoritesWin::kArkNotOpened() {
-    return tidbits::text<"FavoritesWin.kArkNotOpened">(QStringLiteral("The Archive folder could not be opened."));
+    return tidbits::text<"FavoritesWin.kArkNotOpened">(
+        QStringLiteral("The Archive folder could not be opened."));
 }
 QString FavoritesWin::kNoFileManager() {
-    return tidbits::text<"FavoritesWin.kNoFileManager">(QStringLiteral("No file manager is set up to open it:"));
+    return tidbits::text<"FavoritesWin.kNoFileManager">(
+        QStringLiteral("No file manager is set up to open it:"));
 }
 QString FavoritesWin::kkClose() {
     return tidbits::text<"FavoritesWin.kkClose">(QStringLiteral("Close"));
@@ -318,9 +330,11 @@ void FavoritesWin::CreateControls() {
         return nullptr;
     };
     unbound_ = sonaro::buildControls(*this, layoutSpecs(), handlers, extra);
-    // The pop-up shows a folder's path and the list its items: a screen reader names them.
+    // The pop-up shows a folder's path and the list its items: a screen reader names them, and the
+    // "?" button by what it gives.
     if (sonaro::PopupMenu *folder = PopupMenu1()) folder->setAccessibleName(kFolderName());
     if (FavoritesList *list = ListBox1()) list->setAccessibleName(kContents());
+    if (sonaro::BevelButton *help = BevelButton3()) help->setAccessibleName(kHelpName());
     // The list's events that carry more than the control.
     if (FavoritesList *list = ListBox1()) {
         list->setDoubleClick([this] { ListBox1_DoubleClick(); });
@@ -405,6 +419,11 @@ void FavoritesWin::populateBox(const QString &folder) {
             list->setKind(row, kFolder);
         else if (!entry.fileName().endsWith(QLatin1String("qo4c")))
             list->setKind(row, kOtherFile);
+        // The icon tells a folder from a song; a screen reader says it.
+        const int kind = list->kind(row);
+        list->setRowDescription(row, kind == kFolder      ? kFolderName()
+                                     : kind == kOtherFile ? kOtherFileRow()
+                                                          : kSongRow());
     }
 }
 
@@ -625,6 +644,15 @@ void FavoritesWin::Event_Activate() {
 bool FavoritesWin::event(QEvent *e) {
     if (e->type() == QEvent::WindowActivate) Event_Activate();
     return sonaro::Window::event(e);
+}
+
+void FavoritesWin::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    sonaro::Window::keyPressEvent(e);
 }
 
 void FavoritesWin::closeEvent(QCloseEvent *e) {

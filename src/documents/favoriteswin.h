@@ -66,9 +66,13 @@ class FavoritesWin : public sonaro::Window {
     // The test folders stopped short: an item of their names is in the way, or could not be made.
     static QString kNotFolder();
     static QString kNotMade();
-    // A screen reader's names of the folder pop-up and of the list.
+    // A screen reader's names of the folder pop-up, of the list and of the "?" button, and what it
+    // says a row is after the row's name: a folder, a song or another file.
     static QString kFolderName();
     static QString kContents();
+    static QString kHelpName();
+    static QString kSongRow();
+    static QString kOtherFileRow();
 
     // The controls in creation order, as data.
     static std::vector<sonaro::ControlSpec> layoutSpecs();
@@ -117,6 +121,8 @@ class FavoritesWin : public sonaro::Window {
   protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Esc closes the window, as Close does.
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     explicit FavoritesWin(QWidget *parent);

@@ -1,11 +1,14 @@
 // The Archive Manager on real folders in a temporary place: what the list shows, stepping into
 // folders, the removal question, exactly what Remove takes from the disk (links as links, folders
-// whole, refusals kept and reported), Open Archive and the test folders.
+// whole, refusals kept and reported), Open Archive and the test folders, the keys, and what a
+// screen reader is told.
 #include "documents/favoriteswin.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -256,6 +259,64 @@ TEST_F(Manager, TheMenuCommandOpensOneWindow) {
     EXPECT_TRUE(f->unboundNames().isEmpty()) << f->unboundNames().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(openManager(), f);
     QTest::mouseClick(f->PushButton3(), Qt::LeftButton);
+    EXPECT_EQ(FavoritesWin::current(), nullptr);
+}
+
+// A screen reader is told of each row what its icon shows, and the "?" button by what it gives.
+TEST_F(Manager, AScreenReaderTellsAFolderFromASongAndNamesTheHelpButton) {
+    makeOutside({QStringLiteral("Away/in.qo4c")});
+    for (const char *item : {"Song.qo4c", "notes.txt", "Folder/", "Linked -> Away"})
+        make(QString::fromUtf8(item));
+    FavoritesWin *f = openManager();
+    QAccessibleInterface *rowsRead = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(rowsRead, nullptr);
+    ASSERT_NE(rowsRead->tableInterface(), nullptr);
+    const struct {
+        const char *row;
+        QString said;
+    } cases[] = {{"Song", FavoritesWin::kSongRow()},
+                 {"notes", FavoritesWin::kOtherFileRow()},
+                 {"Folder", FavoritesWin::kFolderName()},
+                 {"Away", FavoritesWin::kFolderName()}};
+    for (const auto &c : cases) {
+        QAccessibleInterface *cell = rowsRead->tableInterface()->cellAt(rowOf(QString::fromUtf8(c.row)), 0);
+        ASSERT_NE(cell, nullptr) << c.row;
+        EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(c.row));
+        EXPECT_EQ(cell->text(QAccessible::Description), c.said) << c.row;
+    }
+    EXPECT_NE(FavoritesWin::kSongRow(), FavoritesWin::kFolderName());
+    QAccessibleInterface *help = QAccessible::queryAccessibleInterface(f->BevelButton3());
+    EXPECT_EQ(help->text(QAccessible::Name), QStringLiteral("Help"));
+    EXPECT_EQ(f->BevelButton3()->caption(), QStringLiteral("?")) << "the face keeps its sign";
+}
+
+// Return and Enter on a selected folder open it, as a double-click does (with its messages); on a
+// song they do nothing. Esc closes the window, as Close does.
+TEST_F(Manager, ReturnOrEnterOpenTheSelectedFolderAndEscCloses) {
+    for (const char *item : {"A/B/deep.qo4c", "A/song.qo4c", "top.qo4c", "C/"}) make(QString::fromUtf8(item));
+    FavoritesWin *f = openManager();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    list()->setFocus();
+    select({QStringLiteral("top")});
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(popupRows(), QStringLiteral("Sonaro Archive @0")) << "a song is not opened here";
+    select({QStringLiteral("A")});
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(popupRows(), QStringLiteral("Sonaro Archive, A @1"));
+    EXPECT_EQ(rows(), QStringLiteral("B:1, song:0"));
+    select({QStringLiteral("B")});
+    QTest::keyClick(list(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(popupRows(), QStringLiteral("Sonaro Archive, A, B @2"));
+    EXPECT_EQ(rows(), QStringLiteral("deep:0"));
+    // Two folders: the double-click's message, and no step.
+    f->PopupMenu1()->setListIndex(0);
+    select({QStringLiteral("A"), QStringLiteral("C")});
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(messages(), QStringList{FavoritesWin::kSelSingle()});
+    EXPECT_EQ(popupRows(), QStringLiteral("Sonaro Archive, A, B @0"));
+
+    QTest::keyClick(list(), Qt::Key_Escape);
     EXPECT_EQ(FavoritesWin::current(), nullptr);
 }
 
