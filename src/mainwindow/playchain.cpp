@@ -9,7 +9,6 @@
 
 #include "app/loaderwin.h"
 #include "app/tidbits.h"
-#include "engine/notation.h"
 #include "mainwindow/mainwin.h"
 #include "platform/noteplayer.h"
 #include "platform/synth.h"
@@ -209,7 +208,6 @@ void PlayChain::timer4Action() {
 void PlayChain::setValues(const std::string &songText) {
     theContent_.clear();
     mPlayer &p = w_.thePlayer();
-    p.instrument = notation::kLastDrumKit;
     p.velocity = volSliderValue();
     auto *pop = w_.popup("instrumPop");
     p.instrument = pop->rowTag(pop->currentIndex()).toInt();  // playTone sends it with the first note
