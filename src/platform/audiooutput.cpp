@@ -1,5 +1,7 @@
 #include "platform/audiooutput.h"
 
+#include <cstdlib>
+
 #include "platform/fluidlib.h"
 
 namespace sonaro {
@@ -22,8 +24,7 @@ class FluidStream : public AudioStream {
         if (!f) return false;
         settings_ = f->new_fluid_settings();
         if (!settings_) return false;
-        f->fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
-        if (f->fluid_settings_setstr(settings_, "audio.driver", driver.c_str()) != FLUID_OK) return false;
+        if (!setOutputSettings(settings_, driver, sampleRate)) return false;
         heartbeat_.beat();
         driver_ = f->new_fluid_audio_driver2(settings_, &FluidStream::process, this);
         return driver_ != nullptr;
@@ -55,6 +56,31 @@ class FluidOutput : public AudioOutput {
 };
 
 }  // namespace
+
+Buffering bufferingFor(const std::string &driver) {
+    // ALSA's buffer is its periods together: four of 256 frames, 23 ms at 44.1 kHz, in blocks of
+    // 5.8 ms. PulseAudio is asked to hold one period, and SDL2 holds one, a power of two: 1024 frames.
+    if (driver == "alsa") return {256, 4};
+    return {1024, 2};
+}
+
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate) {
+    const fluid::Api *f = fluid::api();
+    if (!f) return false;
+    const Buffering b = bufferingFor(driver);
+    f->fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
+    f->fluid_settings_setint(settings, "audio.period-size", b.periodFrames);
+    f->fluid_settings_setint(settings, "audio.periods", b.periods);
+    // The role comes from the environment (setSoundEnvironment): FluidSynth would set it there
+    // itself, on the thread that opens the device, for any other value.
+    f->fluid_settings_setstr(settings, "audio.pulseaudio.media-role", "");
+    return f->fluid_settings_setstr(settings, "audio.driver", driver.c_str()) == FLUID_OK;
+}
+
+void setSoundEnvironment() {
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    setenv("PULSE_PROP_media.role", "music", 0);
+}
 
 std::shared_ptr<AudioOutput> fluidAudioOutput() {
     static const std::shared_ptr<AudioOutput> output = std::make_shared<FluidOutput>();

@@ -2,6 +2,8 @@
 // that goes away and comes back can be tried without a sound server.
 #pragma once
 
+#include <fluidsynth.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -34,6 +36,28 @@ class AudioOutput {
 
 // FluidSynth's own drivers (pulseaudio, alsa, sdl2, jack, ...).
 std::shared_ptr<AudioOutput> fluidAudioOutput();
+
+// How much sound a device holds ahead of the synthesizer. FluidSynth's own default (64 frames,
+// 1.5 ms with PulseAudio) runs dry as soon as other programs keep the processor busy, and each time
+// it does the stream plays a stretch of silence: a click. Beside two busy programs a stream needs
+// about 20 ms in hand (a plain tone through PulseAudio with 12 ms has gaps in every take, with 23 ms
+// none), and a piano key must still sound within about 30 ms: it waits for the block being made,
+// then for what the device holds. A note of a song starts at the next block.
+struct Buffering {
+    int periodFrames;  // the block the synthesizer renders at a time
+    int periods;       // ALSA holds this many blocks; PulseAudio and SDL2 hold one
+};
+Buffering bufferingFor(const std::string &driver);
+
+// Sets a driver's settings for a stream: the sample rate and the buffering above. False when
+// FluidSynth does not take the driver's name.
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate);
+
+// Sets, once at start and before any thread runs, the environment the sound libraries read when
+// a device is opened: JACK never starts a server of its own behind the user's back, and PulseAudio
+// hears that the stream is music (FluidSynth would otherwise set that on the thread that opens the
+// device, while other threads may read the environment).
+void setSoundEnvironment();
 
 // Tells a running stream from a dead one. FluidSynth has no word for a driver that died: its
 // thread simply ends (PulseAudio: a write that failed when the server went away) or hangs in a
