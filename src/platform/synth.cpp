@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -100,14 +99,19 @@ void Synth::SynthDeleter::operator()(fluid_synth_t *s) const {
 
 Synth::Loaded Synth::load(const SynthOptions &options) {
     Loaded l;
-    if (!fluid::api(&l.libraryWhy)) return l;
+    if (!fluid::api(&l.libraryFailure)) return l;
     l.library = true;
     installLog();
     l.settings.reset(fl().new_fluid_settings());
+    if (!l.settings) return l;
     fl().fluid_settings_setnum(l.settings.get(), "synth.sample-rate", options.sampleRate);
     fl().fluid_settings_setint(l.settings.get(), "synth.midi-channels", kChannels);
     fl().fluid_settings_setnum(l.settings.get(), "synth.gain", kGain);
     l.synth.reset(fl().new_fluid_synth(l.settings.get()));
+    if (!l.synth) {
+        l.synthWhy = takeFluidError();
+        return l;
+    }
     l.soundFontPath = findSoundFont(options.soundFontDir);
     if (!l.soundFontPath.empty()) {
         l.soundFont = fl().fluid_synth_sfload(l.synth.get(), l.soundFontPath.c_str(), 1);
@@ -118,15 +122,38 @@ Synth::Loaded Synth::load(const SynthOptions &options) {
 
 Synth::Synth(const SynthOptions &options) : Synth(options, load(options)) {}
 
-Synth::Synth(const SynthOptions &options, Loaded loaded) : sampleRate_(options.sampleRate) {
+Synth::Synth(const SynthOptions &options, Loaded loaded)
+    : idleStop_(options.idleStopMs), lastSound_(Clock::now()), sampleRate_(options.sampleRate) {
     limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
     channelTaken_.assign(kChannels, false);
     notice_ = options.noSoundNotice;
     drivers_ = options.drivers;
+    // Without the library or a synthesizer there is nothing to play on: every call is then a quiet
+    // no-op. A sound server would not mend either.
     if (!loaded.library) {
-        // Without the library there is nothing to play on: every call is then a quiet no-op.
-        noSoundReason_ = "There is no sound: " + loaded.libraryWhy + ".";
-        tell({noSoundReason_, fluid::unusable(), true});
+        noSoundReason_ = fluid::english(loaded.libraryFailure);
+        tell({noSoundReason_, fluid::shown(loaded.libraryFailure), false});
+        return;
+    }
+    if (!loaded.synth) {
+        QString shown;
+        const std::string &why = loaded.synthWhy;
+        if (!loaded.settings) {
+            noSoundReason_ = "There is no sound: FluidSynth could not make its settings.";
+            shown = texts::text<"Synth.kNoSettings">(
+                QStringLiteral("There is no sound: FluidSynth could not make its settings."));
+        } else {
+            noSoundReason_ = "There is no sound: FluidSynth could not make a synthesizer" +
+                             (why.empty() ? std::string(".") : ": " + why + ".");
+            shown =
+                why.empty()
+                    ? texts::text<"Synth.kNoSynth">(
+                          QStringLiteral("There is no sound: FluidSynth could not make a synthesizer."))
+                    : texts::text<"Synth.kNoSynthWhy">(
+                          QStringLiteral("There is no sound: FluidSynth could not make a synthesizer: %1."))
+                          .arg(QString::fromStdString(why));
+        }
+        tell({noSoundReason_, shown, false});
         return;
     }
     settings_ = std::move(loaded.settings);
@@ -137,7 +164,6 @@ Synth::Synth(const SynthOptions &options, Loaded loaded) : sampleRate_(options.s
     // The same reason in the user's language, for the window.
     std::string reason;
     QString shown;
-    bool device = false;
     if (soundFontPath_.empty()) {
         reason = "No SoundFont (.sf2) was found in " + options.soundFontDir + ".";
         shown = texts::text<"Synth.kNoSoundFont">(
@@ -162,19 +188,22 @@ Synth::Synth(const SynthOptions &options, Loaded loaded) : sampleRate_(options.s
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
         take(openFirst(this, *output_, drivers_, sampleRate_, tried));
-        if (!stream_) {
-            reason = "No sound device could be opened (tried " + tried + ").";
-            shown = texts::text<"Synth.kNoDevice">(
-                        QStringLiteral("There is no sound: No sound device could be opened (tried %1)."))
-                        .arg(QString::fromStdString(tried));
-            device = true;
-        }
+        if (!stream_) tellNoDevice(tried);
         if (options.watchMs > 0) startWatch(options.watchMs);
     }
     if (!reason.empty()) {
         noSoundReason_ = "There is no sound: " + reason;
-        tell({noSoundReason_, shown, device});
+        tell({noSoundReason_, shown, false});
     }
+}
+
+void Synth::tellNoDevice(const std::string &tried) {
+    noSoundReason_ = "There is no sound: No sound device could be opened (tried " + tried + ").";
+    tell({noSoundReason_,
+          texts::text<"Synth.kNoDevice">(
+              QStringLiteral("There is no sound: No sound device could be opened (tried %1)."))
+              .arg(QString::fromStdString(tried)),
+          true});
 }
 
 Synth::~Synth() {
@@ -195,8 +224,6 @@ Synth::~Synth() {
 
 Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
                                double sampleRate, std::string &tried) {
-    // A missing JACK server must not be started behind the user's back.
-    setenv("JACK_NO_START_SERVER", "1", 0);
     for (const std::string &name : drivers) {
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
@@ -234,8 +261,11 @@ void Synth::takeReopened(int waitMs) {
     if (!reopen_->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return reopen_->finished; }))
         return;
     Opened opened = std::move(reopen_->opened);
+    const bool tellIfNone = reopen_->tellIfNone;
+    const std::string tried = reopen_->tried;
     lock.unlock();
     reopen_.reset();
+    if (!opened.stream && tellIfNone) tellNoDevice(tried);
     take(std::move(opened));
 }
 
@@ -286,41 +316,62 @@ void Synth::startWatch(int ms) {
     watch_ = timer;
 }
 
-void Synth::checkOutput() {
+void Synth::checkOutput(Clock::time_point now) {
     takeReopened(0);
     if (!stream_) return;
-    if (stream_->alive()) {
-        stallSeen_ = false;
+    if (!stream_->alive()) {
+        if (stallSeen_)
+            lose();
+        else
+            stallSeen_ = true;
         return;
     }
-    if (!stallSeen_) {
-        stallSeen_ = true;
-        return;
-    }
-    lose();
+    stallSeen_ = false;
+    // A note that has ended still sounds while its voice dies away.
+    if (idleStop_.count() <= 0) return;
+    if (fl().fluid_synth_get_active_voice_count(synth_.get()) > 0)
+        lastSound_ = now;
+    else if (now - lastSound_ >= idleStop_)
+        stopForSilence();
+}
+
+void Synth::stopForSilence() {
+    // Nothing is told: nothing is missing. The stream goes as a dead one does, so that the window
+    // never waits on the driver's last write.
+    dropOutput();
+    stoppedForSilence_ = true;
+}
+
+void Synth::wake() {
+    ensureOutput();
 }
 
 bool Synth::ensureOutput() {
     if (drivers_.empty() || soundFont_ < 0) return false;
     takeReopened(0);
     if (stream_ && !stream_->alive()) lose();
+    lastSound_ = Clock::now();  // a song or a note is about to sound
     if (stream_) return true;
     // Waited for only when this Play starts it; one still hanging from before is not waited on again.
     const bool fresh = !reopen_;
     if (fresh) {
-        // Nothing is said when this finds no device either: the loss (or the start) has said so.
+        // Nothing is said when this finds no device either: the loss (or the start) has said so. A
+        // device closed after a silence has said nothing, so its failure to open again is told.
         auto reopen = std::make_shared<Reopen>();
+        reopen->tellIfNone = stoppedForSilence_;
         std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_] {
             std::string tried;
             Opened opened = openFirst(synth, *output, drivers, rate, tried);
             std::lock_guard lock(reopen->mutex);
             // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
             if (!reopen->abandoned) reopen->opened = std::move(opened);
+            reopen->tried = std::move(tried);
             reopen->finished = true;
             reopen->done.notify_all();
         }).detach();
         reopen_ = std::move(reopen);
     }
+    stoppedForSilence_ = false;
     takeReopened(fresh ? kOpenWaitMs : 0);
     return stream_ != nullptr;
 }
@@ -332,8 +383,12 @@ SynthOptions Synth::offline() {
 }
 
 namespace {
+// What the shared synthesizer is made with, but its notice (set on the window's thread).
 SynthOptions sharedOptions() {
-    SynthOptions o;
+    return {};
+}
+
+SynthOptions withSharedNotice(SynthOptions o) {
     o.noSoundNotice = sharedNotice();
     return o;
 }
@@ -363,14 +418,20 @@ void Synth::loadSharedAhead(std::function<void()> loaded) {
     std::lock_guard lock(a.mutex);
     if (a.started) return;
     a.started = true;
-    a.thread = std::thread([&a, loaded = std::move(loaded)] {
-        Loaded l = load(sharedOptions());
-        {
-            std::lock_guard done(a.mutex);
-            a.loaded = std::move(l);
-        }
-        if (loaded) loaded();
-    });
+    // The thread gets what the load reads, and nothing the window's thread may change meanwhile.
+    const SynthOptions options = sharedOptions();
+    a.thread =
+        std::thread([&a, dir = options.soundFontDir, rate = options.sampleRate, loaded = std::move(loaded)] {
+            SynthOptions wanted;
+            wanted.soundFontDir = dir;
+            wanted.sampleRate = rate;
+            Loaded l = load(wanted);
+            {
+                std::lock_guard done(a.mutex);
+                a.loaded = std::move(l);
+            }
+            if (loaded) loaded();
+        });
 }
 
 void Synth::finishLoadingAhead() {
@@ -391,7 +452,7 @@ bool Synth::sharedNeedsLoading() {
 }
 
 Synth &Synth::shared() {
-    static Synth synth(sharedOptions(), [] {
+    static Synth synth(withSharedNotice(sharedOptions()), [] {
         // What a load ahead read is taken, once it is done; without one the load is done here.
         finishLoadingAhead();
         std::optional<Loaded> taken;
@@ -451,10 +512,14 @@ bool Synth::selectInstrument(int channel, int instrument) {
 void Synth::noteOn(int channel, int note, int velocity) {
     if (!synth_ || channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
     velocity = std::clamp(velocity, 0, 127);
-    if (velocity == 0)
+    if (velocity == 0) {
         fl().fluid_synth_noteoff(synth_.get(), channel, note);
-    else
-        fl().fluid_synth_noteon(synth_.get(), channel, note, velocity);
+        return;
+    }
+    fl().fluid_synth_noteon(synth_.get(), channel, note, velocity);
+    // The note is in: it sounds from the first block of a device opened now.
+    lastSound_ = Clock::now();
+    if (stoppedForSilence_) wake();
 }
 
 void Synth::noteOff(int channel, int note) {

@@ -2,13 +2,16 @@
 // on its channels. It either plays through an audio device or, with no driver asked for, only
 // renders on request (offline). Without a SoundFont or a device it stays silent and says why once.
 // A device that goes away (its sound server was stopped) is noticed, told once, and opened again
-// at the next Play; the synthesizer and its SoundFont stay as they are.
+// at the next Play; the synthesizer and its SoundFont stay as they are. A device that has played
+// nothing for a few seconds is closed, so that an idle window costs no processor time, and opened
+// again by the next note or Play.
 #pragma once
 
 #include <fluidsynth.h>
 
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/audiooutput.h"
+#include "platform/fluidlib.h"
 
 class QTimer;
 
@@ -49,6 +53,9 @@ struct SynthOptions {
     std::shared_ptr<AudioOutput> output;
     // How often a running device is looked at while the event loop runs; 0: only at Play.
     int watchMs = 1000;
+    // How long a device may go without a sounding note before the watch closes it (the next note
+    // or Play opens it again); 0: it stays open.
+    int idleStopMs = 5000;
 };
 
 class Synth {
@@ -65,9 +72,10 @@ class Synth {
     // on any thread, and the synthesizer then made from it on another.
     struct Loaded {
         bool library = false;
-        std::string libraryWhy;  // why the library is unusable
+        fluid::Failure libraryFailure;  // why the library is unusable
         std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
         std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+        std::string synthWhy;       // the library's word on a synthesizer it could not make
         std::string soundFontPath;  // empty: none found
         int soundFont = -1;
         std::string soundFontWhy;  // the library's word on a SoundFont it could not read
@@ -99,6 +107,8 @@ class Synth {
 
     bool hasSoundFont() const { return soundFont_ >= 0; }
     bool hasDevice() const { return stream_ != nullptr; }
+    // The device was closed after a silence; the next note or Play opens it again.
+    bool stoppedForSilence() const { return stoppedForSilence_; }
     // The driver the device was opened with; empty without one.
     const std::string &driverName() const { return driverName_; }
     const std::string &soundFontPath() const { return soundFontPath_; }
@@ -108,16 +118,19 @@ class Synth {
     fluid_synth_t *handle() const { return synth_.get(); }
 
     // Before a song plays: a device found lost is told (once) and every driver is tried again in
-    // turn. True when there is a device to hear the song on. The drivers are tried on a thread of
-    // their own, waited for at most kOpenWait: a server that stopped answering (not gone, just not
-    // answering) holds a PulseAudio connect until it answers, and the window must not wait on
-    // that. A device that opens later is taken at the next look (the watch, or the next Play).
+    // turn, as they are for a device closed after a silence. True when there is a device to hear
+    // the song on. The drivers are tried on a thread of their own, waited for at most kOpenWait: a
+    // server that stopped answering (not gone, just not answering) holds a PulseAudio connect until
+    // it answers, and the window must not wait on that. A device that opens later is taken at the
+    // next look (the watch, or the next Play).
     bool ensureOutput();
     static constexpr int kOpenWaitMs = 250;
     // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
     // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
-    // audio thread has not run yet, is not taken for one.
-    void checkOutput();
+    // audio thread has not run yet, is not taken for one. A device that has sounded no note for
+    // idleStopMs by `now` is closed.
+    using Clock = std::chrono::steady_clock;
+    void checkOutput(Clock::time_point now = Clock::now());
 
     // Channels are handed out one per note player; -1 when every channel is taken.
     int acquireChannel();
@@ -169,8 +182,12 @@ class Synth {
     // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
     // stopped answering would hold the window for good.
     void dropOutput();
+    // Closes the device after a silence, and opens it again for a note.
+    void stopForSilence();
+    void wake();
     void lose();
     void tell(const NoSound &why);
+    void tellNoDevice(const std::string &tried);
     void startWatch(int ms);
 
     // Between the drivers' thread and the synthesizer; the thread is never waited for to its end.
@@ -178,7 +195,9 @@ class Synth {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        bool abandoned = false;  // the synthesizer went first
+        bool abandoned = false;   // the synthesizer went first
+        bool tellIfNone = false;  // nothing has said yet that no device can be opened
+        std::string tried;
         Opened opened;
     };
 
@@ -193,6 +212,9 @@ class Synth {
     std::string driverName_;
     bool stallSeen_ = false;
     bool lossTold_ = false;
+    std::chrono::milliseconds idleStop_{0};
+    Clock::time_point lastSound_;
+    bool stoppedForSilence_ = false;
     std::shared_ptr<Reopen> reopen_;
     QPointer<QTimer> watch_;
     int soundFont_ = -1;

@@ -22,6 +22,7 @@
 #include "app/tidbits.h"
 #include "engine/textutil.h"
 #include "mainwindow/mainwin.h"
+#include "platform/fluidlib.h"
 #include "platform/texts.h"
 #include "support/scripteddialogs.h"
 
@@ -587,6 +588,75 @@ TEST_F(PlayFromWindow, ThePlayerControlSoundsANoteUntilItIsEnded) {
         << "and it keeps sounding";
     p.PlayNote(69, 0);
     EXPECT_EQ(device.events.back(), "0 off 69");
+}
+
+// When FluidSynth cannot be used, the window says what is wrong and what to do, in the user's
+// language: a library that is missing is installed (a sound server would not help), a synthesizer
+// or its settings that FluidSynth cannot make are said as such.
+TEST_F(PlayFromWindow, WhenFluidSynthCannotBeUsedTheNoticeSaysWhatIsWrong) {
+    using Loaded = sonaro::Synth::Loaded;
+    const std::string loaderError =
+        "libfluidsynth.so.3: cannot open shared object file: No such file or directory";
+    struct Case {
+        const char *name;
+        std::function<Loaded()> loaded;
+        QString english, italian;
+    };
+    // Whatever the synthesizer was not made of, a SoundFont was found for it.
+    const auto withSoundFont = [](Loaded l) {
+        l.soundFontPath = sonaro::findSoundFont(sonaro::Synth::offline().soundFontDir);
+        return l;
+    };
+    const Case cases[] = {
+        {"no library",
+         [&] {
+             Loaded l;
+             l.libraryFailure.error = loaderError;
+             return l;
+         },
+         QStringLiteral(
+             "There is no sound: the FluidSynth library libfluidsynth.so.3 could not be loaded "
+             "(libfluidsynth.so.3: cannot open shared object file: No such file or directory). Install "
+             "FluidSynth (on Debian or Ubuntu, the package libfluidsynth3), then start Sonaro again."),
+         QStringLiteral(
+             "Nessun suono: non è stato possibile caricare la libreria FluidSynth libfluidsynth.so.3 "
+             "(libfluidsynth.so.3: cannot open shared object file: No such file or directory). Installa "
+             "FluidSynth (su Debian o Ubuntu, il pacchetto libfluidsynth3), poi avvia di nuovo Sonaro.")},
+        {"no settings",
+         [&] {
+             Loaded l;
+             l.library = true;
+             return withSoundFont(std::move(l));
+         },
+         QStringLiteral("There is no sound: FluidSynth could not make its settings."),
+         QStringLiteral("Nessun suono: FluidSynth non è riuscito a creare le sue impostazioni.")},
+        {"no synthesizer",
+         [&] {
+             Loaded l;
+             l.library = true;
+             l.settings.reset(sonaro::fluid::api()->new_fluid_settings());
+             l.synthWhy = "out of memory";
+             return withSoundFont(std::move(l));
+         },
+         QStringLiteral("There is no sound: FluidSynth could not make a synthesizer: out of memory."),
+         QStringLiteral(
+             "Nessun suono: FluidSynth non è riuscito a creare un sintetizzatore: out of memory.")},
+    };
+    sonaro::SynthOptions options;
+    options.drivers = {"no-such-driver"};
+    options.watchMs = 0;
+    options.noSoundNotice = PlayChain::noSoundNotice(*w);
+    for (const Case &c : cases) {
+        for (const char *lang : {"", "it"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + lang);
+            sonaro::texts::setLanguage(QString::fromLatin1(lang));
+            sonaro::Synth synth(options, c.loaded());
+            EXPECT_FALSE(synth.hasSoundFont());
+            EXPECT_EQ(w->noticeText(), *lang ? c.italian : c.english);
+            EXPECT_EQ(synth.noSoundReason(), c.english.toStdString());  // the log's line stays English
+        }
+    }
+    sonaro::texts::setLanguage(QString());
 }
 
 }  // namespace

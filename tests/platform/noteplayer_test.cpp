@@ -231,6 +231,8 @@ TEST(Synth, LoadedOnAnotherThreadItPlaysOrSaysWhyNot) {
 
 // Loaded ahead, the program's synthesizer is the one read on the loading thread, which has told
 // that it is done by the time the synthesizer is first used; a second load ahead starts nothing.
+// A window made meanwhile sets where the synthesizer tells why there is no sound: the loading
+// thread never reads it (a thread sanitizer sees the two threads apart).
 TEST(Synth, TheSharedSynthesizerTakesWhatWasLoadedAhead) {
     std::atomic<int> calls = 0;
     std::atomic<bool> needsLoadingWhenDone = true;
@@ -240,6 +242,7 @@ TEST(Synth, TheSharedSynthesizerTakesWhatWasLoadedAhead) {
         needsLoadingWhenDone = Synth::sharedNeedsLoading();
         ++calls;
     });
+    Synth::setSharedNoSoundNotice({});
     // A tenth of a second of reading has only begun; should it be over already, it has told so.
     const bool needsLoadingAtStart = Synth::sharedNeedsLoading() || calls > 0;
     Synth &shared = Synth::shared();

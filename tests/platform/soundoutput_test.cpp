@@ -1,9 +1,11 @@
 // A sound device that goes away during a song and comes back: told once, heard again at the next
-// Play, with the synthesizer and its SoundFont kept. The device is a fake that plays when asked.
+// Play, with the synthesizer and its SoundFont kept; a device closed after a silence and opened
+// again by the next note; what a device is asked to hold. The device is a fake that plays when asked.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/audiooutput.h"
+#include "platform/fluidlib.h"
 #include "platform/noteplayer.h"
 #include "platform/texts.h"
 
@@ -23,11 +26,18 @@ using sonaro::NotePlayer;
 using sonaro::Synth;
 
 // A device whose server can be taken away and brought back; each stream plays a block when told.
-class FakeOutput : public sonaro::AudioOutput {
+class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_this<FakeOutput> {
   public:
     struct Stream : AudioStream {
-        explicit Stream(AudioRender r) : render(std::move(r)) {}
+        Stream(std::shared_ptr<FakeOutput> o, AudioRender r) : owner(std::move(o)), render(std::move(r)) {}
+        // Closed by the synthesizer, on a thread of its own that may end after the test.
+        ~Stream() override {
+            Stream *self = this;
+            owner->current.compare_exchange_strong(self, nullptr);
+            ++owner->closed;
+        }
         bool alive() const override { return !*dead; }
+        std::shared_ptr<FakeOutput> owner;
         AudioRender render;
         std::shared_ptr<bool> dead = std::make_shared<bool>(false);
     };
@@ -36,7 +46,7 @@ class FakeOutput : public sonaro::AudioOutput {
         std::lock_guard hold(answering);  // a server that does not answer holds the open here
         tried.push_back(driver);
         if (!working.count(driver)) return nullptr;
-        auto stream = std::make_unique<Stream>(std::move(render));
+        auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
         current = stream.get();
         currentDead = stream->dead;
         ++opened;
@@ -52,10 +62,11 @@ class FakeOutput : public sonaro::AudioOutput {
 
     // The loudest sample of the next tenth of a second on the open stream; 0 without one.
     float playBlock() {
-        if (!current) return 0;
+        Stream *stream = current;
+        if (!stream) return 0;
         std::vector<float> l(4410), r(4410);
         float *out[2] = {l.data(), r.data()};
-        current->render(4410, 0, nullptr, 2, out);
+        stream->render(4410, 0, nullptr, 2, out);
         float peak = 0;
         for (std::size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
         return peak;
@@ -64,20 +75,28 @@ class FakeOutput : public sonaro::AudioOutput {
     std::mutex answering;
     std::set<std::string> working;
     std::vector<std::string> tried;
-    Stream *current = nullptr;
+    std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
     int opened = 0;
+    std::atomic<int> closed = 0;
 };
+
+// Runs the event loop (the synthesizer's watch among it) until `done` holds; false if it never does.
+template <typename Done>
+bool eventually(Done done) {
+    return QTest::qWaitFor(done, 30000);
+}
 
 struct LostDevice : ::testing::Test {
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
     std::vector<std::string> told;
 
-    std::unique_ptr<Synth> make(int watchMs) {
+    std::unique_ptr<Synth> make(int watchMs, int idleStopMs = 0) {
         sonaro::SynthOptions options;
         options.drivers = {"pulseaudio", "alsa", "sdl2"};
         options.output = output;
         options.watchMs = watchMs;
+        options.idleStopMs = idleStopMs;
         options.noSoundNotice = [this](const std::string &why) { told.push_back(why); };
         return std::make_unique<Synth>(options);
     }
@@ -97,8 +116,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // The server goes away mid-song: the window's event loop runs on, the watch sees it.
     output->fail();
-    QTRY_VERIFY(told.size() == 1u);
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_TRUE(eventually([&] { return told.size() == 1u; })) << told.size();
     EXPECT_NE(told[0].find("next Play"), std::string::npos) << told[0];
     EXPECT_FALSE(synth->hasDevice());
     EXPECT_EQ(synth->noSoundReason(), told[0]);
@@ -125,8 +143,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // A second loss is news again.
     output->fail();
-    QTRY_VERIFY(told.size() == 2u);
-    EXPECT_EQ(told.size(), 2u);
+    EXPECT_TRUE(eventually([&] { return told.size() == 2u; })) << told.size();
 }
 
 TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
@@ -146,8 +163,7 @@ TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     auto synth = make(20);
     EXPECT_FALSE(synth->hasDevice());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
-    QTRY_VERIFY(told.size() == 1u);
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_TRUE(eventually([&] { return told.size() == 1u; })) << told.size();
     EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
     output->working = {"alsa"};
     EXPECT_TRUE(synth->ensureOutput());
@@ -171,9 +187,10 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     options.noSoundNotice = [&](const sonaro::NoSound &why) { notices.push_back(why); };
     auto synth = std::make_unique<Synth>(options);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].reason, "There is no sound: No sound device could be opened (tried pulseaudio, alsa).");
-    EXPECT_EQ(notices[0].shown,
-              QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio (provati: pulseaudio, alsa)."));
+    EXPECT_EQ(notices[0].reason,
+              "There is no sound: No sound device could be opened (tried pulseaudio, alsa).");
+    EXPECT_EQ(notices[0].shown, QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo "
+                                               "audio (provati: pulseaudio, alsa)."));
     EXPECT_TRUE(notices[0].device);
 
     output->working = {"alsa"};
@@ -181,10 +198,12 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     output->fail();
     EXPECT_FALSE(synth->ensureOutput());
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[1].reason,
-              "There is no sound: the sound device (alsa) stopped playing. It is opened again at the next Play.");
-    EXPECT_EQ(notices[1].shown, QStringLiteral("Nessun suono: il dispositivo audio (alsa) ha smesso di suonare. "
-                                               "Verrà riaperto al prossimo Play."));
+    EXPECT_EQ(
+        notices[1].reason,
+        "There is no sound: the sound device (alsa) stopped playing. It is opened again at the next Play.");
+    EXPECT_EQ(notices[1].shown,
+              QStringLiteral("Nessun suono: il dispositivo audio (alsa) ha smesso di suonare. "
+                             "Verrà riaperto alla prossima riproduzione."));
 
     sonaro::SynthOptions noFont = options;
     noFont.soundFontDir = "/nonexistent";
@@ -210,8 +229,7 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
         EXPECT_FALSE(synth->hasDevice());
     }
     // The server answers while the song plays: the watch takes the device as soon as it is open.
-    QTRY_VERIFY(synth->hasDevice());
-    EXPECT_TRUE(synth->hasDevice());
+    EXPECT_TRUE(eventually([&] { return synth->hasDevice(); }));
     EXPECT_EQ(output->opened, 2);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_EQ(told.size(), 1u);
@@ -235,6 +253,115 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     oldRender(512, 0, nullptr, 2, out);
     EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
     EXPECT_GT(output->playBlock(), 0.05f);
+}
+
+// An open window that plays nothing costs no processor time: after a silence its device is closed,
+// and the next note (a piano key, a debugger step) or Play opens it again and is heard.
+TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
+    output->working = {"pulseaudio"};
+    auto synth = make(20, 50);
+    ASSERT_TRUE(synth->hasDevice());
+    NotePlayer player(*synth);
+    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    EXPECT_FALSE(synth->hasDevice());
+    ASSERT_TRUE(eventually([&] { return output->closed == 1; }));
+    EXPECT_EQ(output->playBlock(), 0.0f);  // no stream asks for sound
+    player.setInstrument(17);
+    player.PlayNote(69, 100);
+    EXPECT_TRUE(synth->hasDevice());
+    EXPECT_FALSE(synth->stoppedForSilence());
+    EXPECT_EQ(output->opened, 2);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    player.PlayNote(69, 0);
+    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
+        output->playBlock();
+    // Again, and Play opens it this time.
+    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(output->opened, 3);
+    EXPECT_TRUE(told.empty());  // nothing was missing
+    EXPECT_EQ(synth->noSoundReason(), "");
+}
+
+// The silence is counted from the end of the last sound: a held note, or one dying away, keeps
+// the device open however long it lasts.
+TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
+    using namespace std::chrono_literals;
+    output->working = {"pulseaudio"};
+    auto synth = make(0, 5000);  // the test looks itself, at the times it gives
+    const auto t0 = Synth::Clock::now();
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    player.PlayNote(69, 100);
+    output->playBlock();
+    synth->checkOutput(t0 + 60s);  // held for a minute
+    EXPECT_TRUE(synth->hasDevice());
+    player.PlayNote(69, 0);
+    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
+        output->playBlock();
+    ASSERT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0);
+    synth->checkOutput(t0 + 64s);
+    EXPECT_TRUE(synth->hasDevice());
+    synth->checkOutput(t0 + 65s);
+    EXPECT_FALSE(synth->hasDevice());
+    EXPECT_TRUE(synth->stoppedForSilence());
+    EXPECT_TRUE(told.empty());
+}
+
+// A server that went away while the device was closed is told at the next note, once; the next
+// Play tries again.
+TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
+    output->working = {"pulseaudio"};
+    auto synth = make(20, 50);
+    NotePlayer player(*synth);
+    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    output->working.clear();
+    player.PlayNote(69, 100);
+    player.PlayNote(69, 0);
+    EXPECT_FALSE(synth->hasDevice());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "There is no sound: No sound device could be opened (tried pulseaudio, alsa, sdl2).");
+    output->tried.clear();
+    player.PlayNote(71, 100);  // a note alone does not try again
+    EXPECT_TRUE(output->tried.empty());
+    output->working = {"alsa"};
+    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(synth->driverName(), "alsa");
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// What a device is asked to hold: enough that busy programs beside it do not make it run dry
+// (FluidSynth's own 64 frames are 1.5 ms; a plain stream with 12 ms runs dry beside two busy
+// programs, with 23 ms it holds), little enough that a key sounds within some 30 ms and a song's
+// notes start on time; and no setting makes FluidSynth change the environment while other threads
+// may read it.
+TEST(OutputSettings, EachDriverHoldsAFewMillisecondsAndTheEnvironmentIsLeftAlone) {
+    ASSERT_NE(sonaro::fluid::api(), nullptr);
+    struct Case {
+        const char *driver;
+        bool holdsEveryPeriod;  // ALSA's buffer is its periods; PulseAudio and SDL2 hold one
+    };
+    for (const Case &c : {Case{"pulseaudio", false}, Case{"alsa", true}, Case{"sdl2", false}}) {
+        SCOPED_TRACE(c.driver);
+        fluid_settings_t *settings = new_fluid_settings();
+        ASSERT_TRUE(sonaro::setOutputSettings(settings, c.driver, 44100));
+        int period = 0, periods = 0;
+        double rate = 0;
+        fluid_settings_getint(settings, "audio.period-size", &period);
+        fluid_settings_getint(settings, "audio.periods", &periods);
+        fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        EXPECT_EQ(rate, 44100);
+        const double blockMs = 1000.0 * period / rate;
+        const double heldMs = blockMs * (c.holdsEveryPeriod ? periods : 1);
+        EXPECT_GE(heldMs, 20.0);
+        EXPECT_LE(heldMs, 25.0);
+        EXPECT_EQ(period & (period - 1), 0);  // a power of two, as SDL2 needs
+        char *role = nullptr;
+        ASSERT_EQ(fluid_settings_dupstr(settings, "audio.pulseaudio.media-role", &role), FLUID_OK);
+        EXPECT_STREQ(role, "");
+        fluid_free(role);
+        delete_fluid_settings(settings);
+    }
 }
 
 TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
