@@ -794,18 +794,25 @@ void PopupMenu::hidePopup() {
 }
 
 void PopupMenu::selectShownRow() {
-    QAbstractItemView *list = view();
+    QItemSelectionModel *rows = view()->selectionModel();
     const QModelIndex shown = model()->index(currentIndex(), modelColumn(), rootModelIndex());
-    list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+    // The closed list has no current row: a screen reader would take it for the focus.
+    syncingList_ = true;
+    rows->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    rows->select(shown, QItemSelectionModel::ClearAndSelect);
+    syncingList_ = false;
 }
 
 void PopupMenu::listSelectionChanged() {
+    if (syncingList_) return;
     const QAbstractItemView *list = view();
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-    // A row reached by moving through the list is its current row too; the selection emptied on
-    // the way to a new row is no choice.
-    if (selected.size() != 1 || selected.first() == list->currentIndex()) return;
-    chooseRow(selected.first().row());
+    // The selection emptied on the way to a new row is no choice. In the open list a row reached
+    // by moving through it is its current row too; in the closed one the row shown is no choice.
+    if (selected.size() != 1) return;
+    const QModelIndex row = selected.first();
+    if (list->isVisible() ? row == list->currentIndex() : row.row() == currentIndex()) return;
+    chooseRow(row.row());
 }
 
 void PopupMenu::chooseRow(int row) {

@@ -213,9 +213,9 @@ class PopupMenu : public ControlWidget<QComboBox> {
     // itself is made when it first opens, not with the pop-up.
     void onListShown(std::function<void()> fn) { listShown_ = std::move(fn); }
     // The list of rows, made when first asked for. While it is closed its selected row is the row
-    // shown. A row selected in it by other means than moving through it (its keys and the pointer
-    // move its current row along with the selection), which is how a screen reader chooses a row,
-    // is chosen as the user's pick is: the pop-up takes the focus, shows the row and closes.
+    // shown, and it has no current row. A row selected in it by other means than moving through it (its keys
+    // and the pointer move its current row along with the selection), which is how a screen reader chooses a
+    // row, is chosen as the user's pick is: the pop-up takes the focus, shows the row and closes.
     QAbstractItemView *rowList();
 
   protected:
@@ -230,6 +230,7 @@ class PopupMenu : public ControlWidget<QComboBox> {
     bool rowSet_ = false;
     std::function<void()> listShown_;
     bool listMade_ = false;
+    bool syncingList_ = false;  // the list is being set to the row shown
 };
 
 class Slider : public ControlWidget<QSlider> {

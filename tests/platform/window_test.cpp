@@ -537,6 +537,7 @@ TEST(PopUpScreenReader, TheTextIsTheRowShownAndTheClosedListSelectsIt) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->tableInterface(), nullptr);
     EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{1});
+    EXPECT_FALSE(list->tableInterface()->cellAt(1, 0)->state().focused) << "the closed list has no focus";
     p.setListIndex(2);
     EXPECT_EQ(text->text(0, text->characterCount()), "Organ");
     EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{2});
