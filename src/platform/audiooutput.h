@@ -62,8 +62,8 @@ void setSoundEnvironment();
 // Tells a running stream from a dead one. FluidSynth has no word for a driver that died: its
 // thread simply ends (PulseAudio: a write that failed when the server went away) or hangs in a
 // write that never returns (a server that stopped answering). Either way the render callback is
-// no longer called, and the audio thread calls it every few milliseconds while all is well, even
-// in silence.
+// no longer called, and the audio thread calls it at every block, tens of times a second, while all
+// is well, even in silence.
 class Heartbeat {
   public:
     using Clock = std::chrono::steady_clock;
