@@ -15,22 +15,13 @@
 #include <memory>
 
 #include "shell/singleinstance.h"
+#include "support/scopedenv.h"
 
 namespace {
 
 class HandOver : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtime_.isValid());
-        old_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-    }
-    void TearDown() override {
-        if (old_.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", old_);
-    }
+    void SetUp() override { ASSERT_TRUE(runtime_.isValid()); }
     // A later start's claim on a thread of its own, while this thread answers (or not); waits for it.
     static SingleInstance::Start claimAside(const QStringList &paths, int patienceMs) {
         std::atomic<int> start{-1};
@@ -44,7 +35,8 @@ class HandOver : public ::testing::Test {
         return static_cast<SingleInstance::Start>(start.load());
     }
     QTemporaryDir runtime_;
-    QByteArray old_;
+    // The socket is made in a runtime folder of the test's own.
+    sonaro::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit()};
 };
 
 // The running Sonaro is stopped (SIGSTOP) or hung while a later start waits: the later start gives
