@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "platform/texts.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(LoaderWinTest, RefreshPutsTheTextOnScreenWithoutRunningTimers) {
             if (qGray(shot.pixel(x, y)) < 96) ++dark;
     EXPECT_GT(dark, 20) << "the text is not drawn";
 
-    QTRY_VERIFY(fired);
+    ASSERT_EVENTUALLY(fired);
 }
 
 TEST_F(LoaderWinTest, StaysAboveTheActiveWindowAndAsksForNoKeyboard) {

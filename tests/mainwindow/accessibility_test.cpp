@@ -27,6 +27,7 @@
 #include "support/screenreader.h"
 #include "support/scripteddialogs.h"
 #include "support/silentdevice.h"
+#include "support/waitfor.h"
 
 // Failures show texts as text.
 [[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) {
@@ -181,14 +182,14 @@ TEST_P(ScreenReader, TestAndChordsAreOnWhileTheirKeysAreHeld) {
     EXPECT_TRUE(state("testBtn").checked);
     EXPECT_EQ(nameOf(w->canvas("testBtn")), QStringLiteral("Test (X)")) << "named by its caption at rest";
     keys->release(sonaro::TrackedKey::X);
-    QTRY_VERIFY_WITH_TIMEOUT(!state("testBtn").checked, 5000);
+    ASSERT_EVENTUALLY(!state("testBtn").checked);
 
     keys->press(sonaro::TrackedKey::Z);
     tools->holdChords();
     EXPECT_TRUE(state("ChordBtn").checked);
     EXPECT_FALSE(state("testBtn").checked);
     keys->release(sonaro::TrackedKey::Z);
-    QTRY_VERIFY_WITH_TIMEOUT(!state("ChordBtn").checked, 5000);
+    ASSERT_EVENTUALLY(!state("ChordBtn").checked);
 }
 
 TEST_P(ScreenReader, SlidersTellTheirValuesAndPopUpsTheRowShown) {
@@ -317,7 +318,7 @@ TEST_P(ScreenReaderUse, APressDoesWhatAClickWithNoKeyHeldDoes) {
         reset();
         keys->hold(Qt::ControlModifier | Qt::AltModifier);  // a click with these held writes another length
         press(button);
-        QTRY_COMPARE_WITH_TIMEOUT(outcome(), clicked, 5000);
+        ASSERT_EQ_EVENTUALLY(outcome(), clicked);
         EXPECT_NE(clicked, QStringLiteral("C4, |  | ")) << name.toStdString() << ": the click did something";
     }
     // The key sounds while it is held down, as a click holds it.
@@ -326,7 +327,7 @@ TEST_P(ScreenReaderUse, APressDoesWhatAClickWithNoKeyHeldDoes) {
     press(w->can(24));
     EXPECT_EQ(w->EditField1()->text(), QStringLiteral("C4"));
     EXPECT_EQ(sound.events, QStringList{QStringLiteral("on 60 %1").arg(w->VolSlider()->value())});
-    QTRY_COMPARE_WITH_TIMEOUT(sound.events.size(), 2, 5000);
+    ASSERT_EQ_EVENTUALLY(sound.events.size(), 2);
     EXPECT_EQ(sound.events.last(), QStringLiteral("off 60"));
 }
 
@@ -372,7 +373,7 @@ TEST_P(ScreenReaderUse, TheNoticesCloseButtonAndTheColourWellShowAFocusMark) {
     w->showNotice(QStringLiteral("There is no sound"));
     QWidget *close = w->findChild<QToolButton *>(QStringLiteral("noticeClose"));
     ASSERT_NE(close, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(close->isVisible(), 5000);
+    ASSERT_EVENTUALLY(close->isVisible());
     EXPECT_TRUE(markedWith(close, [&] { close->setFocus(Qt::ActiveWindowFocusReason); }));
 
     prefWin *prefs = prefWin::open(*w);

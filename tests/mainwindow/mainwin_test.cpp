@@ -15,13 +15,14 @@
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "editing/toolbuttons.h"
-#include "shell/app.h"
 #include "engine/mplayer.h"
 #include "mainwindow/playchain.h"
 #include "platform/synth.h"
 #include "platform/texts.h"
+#include "shell/app.h"
 #include "support/scripteddialogs.h"
 #include "support/silentdevice.h"
+#include "support/waitfor.h"
 
 using sonaro::Control;
 using sonaro::Rgb;
@@ -160,13 +161,13 @@ TEST_F(MainWinTest, ControlsThatMustTakeClicksGetThemUnderLaterFramesAndTexts) {
 
 TEST_F(MainWinTest, GrowingTheWindowGrowsTheScoreFieldAndMovesBottomLockedControls) {
     showWindow();
-    QTRY_COMPARE(w->EditField1()->rect(), QRect(208, 241, 476, 201));
+    ASSERT_EQ_EVENTUALLY(w->EditField1()->rect(), QRect(208, 241, 476, 201));
     const int playTop = w->PlayBtn()->top(), debugTop = w->DebugMenu()->top(), hintTop = w->Label(15)->top();
     const QRect helper = w->helperBox()->rect(), key = w->can(30)->rect();
     // The score field is one pixel wider until TimerResize fires; hold that tick back while looking.
     w->timer("TimerResize")->setPeriod(60000);
     w->resize(w->width(), w->height() + 100);
-    QTRY_COMPARE(w->content()->height(), 582);
+    ASSERT_EQ_EVENTUALLY(w->content()->height(), 582);
     EXPECT_EQ(w->EditField1()->top(), 241);
     EXPECT_EQ(w->EditField1()->height(), 301);
     EXPECT_EQ(w->PlayBtn()->top(), playTop + 100);
@@ -178,7 +179,7 @@ TEST_F(MainWinTest, GrowingTheWindowGrowsTheScoreFieldAndMovesBottomLockedContro
     EXPECT_EQ(w->EditField1()->width(), 477);
     EXPECT_EQ(w->timer("TimerResize")->mode(), 1);
     w->timer("TimerResize")->setPeriod(10);
-    QTRY_COMPARE(w->EditField1()->width(), 476);
+    ASSERT_EQ_EVENTUALLY(w->EditField1()->width(), 476);
 }
 
 TEST_F(MainWinTest, HeaderRowHidesAndShowsAndTheStripMovesWithItsMembers) {
@@ -343,7 +344,7 @@ TEST_F(MainWinTest, ToolButtonFacesSurviveARepaint) {
     // The timer paints the face that matches the enabled state; a later repaint keeps it.
     w->canvas("BarBtn")->setEnabled(true);
     w->setBtnCaptions();
-    QTRY_COMPARE(tools->faceColor(w->canvas("BarBtn")), Rgb{0xFFFFFF});
+    ASSERT_EQ_EVENTUALLY(tools->faceColor(w->canvas("BarBtn")), Rgb{0xFFFFFF});
     w->canvas("BarBtn")->repaint();
     EXPECT_EQ(Rgb::from(w->canvas("BarBtn")->grab().toImage().pixelColor(8, 8)), Rgb{0xFFFFFF});
 }
@@ -443,11 +444,11 @@ TEST_F(MainWinTest, ANewSongInMusicModeOffersOnlyTheToolsAnEmptyScoreAllows) {
     EXPECT_FALSE(w->PlayBtn()->isEnabled());
     EXPECT_FALSE(w->popup("BasePop")->enabled()) << "the base note is chosen in ring-tone mode only";
     ToolButtons *tools = w->feature<ToolButtons>();
-    QTRY_COMPARE(tools->faceColor(w->canvas("ChordBtn")), ToolButtons::kDisabledFace);
+    ASSERT_EQ_EVENTUALLY(tools->faceColor(w->canvas("ChordBtn")), ToolButtons::kDisabledFace);
     EXPECT_EQ(tools->faceColor(w->canvas("BarBtn")), ToolButtons::kDisabledFace);
     EXPECT_EQ(tools->faceColor(w->canvas("pauseBtn")), ToolButtons::kNormalFace);
     w->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->EditField1()));
+    ASSERT_EQ_EVENTUALLY(QApplication::focusWidget(), static_cast<QWidget *>(w->EditField1()));
 }
 
 TEST_F(MainWinTest, TheTitleShowsTheSongAndTheModifiedMarkFollowsUnsavedWork) {
@@ -497,19 +498,20 @@ TEST_F(MainWinTest, TheNoSoundNoticeCoversNoControl) {
     const auto plain = targets();
     ASSERT_GT(plain.size(), 150);
 
-    w->showNotice(QStringLiteral("There is no sound: No sound device could be opened (tried pulseaudio, alsa). ") +
-                  mainWin::kNoSoundHint());
+    w->showNotice(
+        QStringLiteral("There is no sound: No sound device could be opened (tried pulseaudio, alsa). ") +
+        mainWin::kNoSoundHint());
     auto *bar = w->findChild<QWidget *>(QStringLiteral("noticeBar"));
     ASSERT_NE(bar, nullptr);
     const auto above = [&] {
         return bar->isVisible() &&
                bar->mapTo(w, QPoint(0, 0)).y() + bar->height() <= w->content()->mapTo(w, QPoint(0, 0)).y();
     };
-    QTRY_VERIFY(above());
+    ASSERT_EVENTUALLY(above());
     ASSERT_TRUE(above());
     EXPECT_TRUE(w->noticeText().contains(QStringLiteral("Start a sound server, then press Play.")));
     EXPECT_EQ(w->content()->size(), QSize(702, 482));
-    QTRY_COMPARE(w->size(), QSize(window.width(), window.height() + bar->height()));
+    ASSERT_EQ_EVENTUALLY(w->size(), QSize(window.width(), window.height() + bar->height()));
     EXPECT_EQ(w->size(), QSize(window.width(), window.height() + bar->height()));
 
     const auto shown = targets();
@@ -531,7 +533,7 @@ TEST_F(MainWinTest, TheNoSoundNoticeCoversNoControl) {
     // Closed, the window is as it was.
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("noticeClose")), Qt::LeftButton);
     EXPECT_EQ(w->noticeText(), QString());
-    QTRY_COMPARE(w->size(), window);
+    ASSERT_EQ_EVENTUALLY(w->size(), window);
     EXPECT_EQ(w->size(), window);
     EXPECT_EQ(w->content()->mapTo(w, QPoint(0, 0)).y(), w->menuWidget()->height());
     EXPECT_TRUE(targets() == plain);
@@ -546,10 +548,10 @@ TEST_F(MainWinTest, ANoSoundNoticeFromAnotherThreadShowsOnTheWindow) {
     const int height = w->height();
     const auto notice = PlayChain::noSoundNotice(*w);
     std::thread([&] { notice("There is no sound: No sound device could be opened (tried jack)."); }).join();
-    QTRY_VERIFY(w->noticeText().contains(QStringLiteral("(tried jack).")));
+    ASSERT_EVENTUALLY(w->noticeText().contains(QStringLiteral("(tried jack).")));
     EXPECT_TRUE(w->noticeText().contains(QStringLiteral("(tried jack).")));
     EXPECT_TRUE(w->noticeText().endsWith(mainWin::kNoSoundHint()));
-    QTRY_VERIFY(w->height() > height);
+    ASSERT_EVENTUALLY(w->height() > height);
     EXPECT_GT(w->height(), height);
     EXPECT_EQ(w->content()->size(), QSize(702, 482));
 }
@@ -570,12 +572,13 @@ TEST_F(MainWinTest, TheNoSoundNoticeForAMissingDeviceIsInTheUsersLanguage) {
     options.noSoundNotice = PlayChain::noSoundNotice(*w);
     sonaro::Synth synth(options);
     ASSERT_TRUE(synth.hasSoundFont()) << synth.noSoundReason();
-    QTRY_VERIFY(!w->noticeText().isEmpty());
+    ASSERT_EVENTUALLY(!w->noticeText().isEmpty());
     EXPECT_EQ(w->noticeText(),
               QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo audio "
                              "(provati: no-such-driver). Avvia un server audio, poi premi Riproduci."));
     // The log keeps its one English line.
-    EXPECT_EQ(synth.noSoundReason(), "There is no sound: No sound device could be opened (tried no-such-driver).");
+    EXPECT_EQ(synth.noSoundReason(),
+              "There is no sound: No sound device could be opened (tried no-such-driver).");
 }
 
 TEST(HandlerRegistry, TwoFeaturesCannotClaimOneHandler) {

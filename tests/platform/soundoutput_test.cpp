@@ -16,6 +16,7 @@
 #include "platform/fluidlib.h"
 #include "platform/noteplayer.h"
 #include "platform/texts.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -81,12 +82,6 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::atomic<int> closed = 0;
 };
 
-// Runs the event loop (the synthesizer's watch among it) until `done` holds; false if it never does.
-template <typename Done>
-bool eventually(Done done) {
-    return QTest::qWaitFor(done, 30000);
-}
-
 struct LostDevice : ::testing::Test {
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
     std::vector<std::string> told;
@@ -116,7 +111,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // The server goes away mid-song: the window's event loop runs on, the watch sees it.
     output->fail();
-    ASSERT_TRUE(eventually([&] { return told.size() == 1u; })) << told.size();
+    ASSERT_EVENTUALLY(told.size() == 1u) << told.size();
     EXPECT_NE(told[0].find("next Play"), std::string::npos) << told[0];
     EXPECT_FALSE(synth->hasDevice());
     EXPECT_EQ(synth->noSoundReason(), told[0]);
@@ -143,7 +138,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 
     // A second loss is news again.
     output->fail();
-    EXPECT_TRUE(eventually([&] { return told.size() == 2u; })) << told.size();
+    EXPECT_EVENTUALLY(told.size() == 2u) << told.size();
 }
 
 TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
@@ -163,7 +158,7 @@ TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     auto synth = make(20);
     EXPECT_FALSE(synth->hasDevice());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
-    ASSERT_TRUE(eventually([&] { return told.size() == 1u; })) << told.size();
+    ASSERT_EVENTUALLY(told.size() == 1u) << told.size();
     EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
     output->working = {"alsa"};
     EXPECT_TRUE(synth->ensureOutput());
@@ -229,7 +224,7 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
         EXPECT_FALSE(synth->hasDevice());
     }
     // The server answers while the song plays: the watch takes the device as soon as it is open.
-    EXPECT_TRUE(eventually([&] { return synth->hasDevice(); }));
+    EXPECT_EVENTUALLY(synth->hasDevice());
     EXPECT_EQ(output->opened, 2);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_EQ(told.size(), 1u);
@@ -262,9 +257,9 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     auto synth = make(20, 50);
     ASSERT_TRUE(synth->hasDevice());
     NotePlayer player(*synth);
-    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    ASSERT_EVENTUALLY(synth->stoppedForSilence());
     EXPECT_FALSE(synth->hasDevice());
-    ASSERT_TRUE(eventually([&] { return output->closed == 1; }));
+    ASSERT_EVENTUALLY(output->closed == 1);
     EXPECT_EQ(output->playBlock(), 0.0f);  // no stream asks for sound
     player.setInstrument(17);
     player.PlayNote(69, 100);
@@ -276,7 +271,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
         output->playBlock();
     // Again, and Play opens it this time.
-    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    ASSERT_EVENTUALLY(synth->stoppedForSilence());
     EXPECT_TRUE(synth->ensureOutput());
     EXPECT_EQ(output->opened, 3);
     EXPECT_TRUE(told.empty());  // nothing was missing
@@ -314,7 +309,7 @@ TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
     output->working = {"pulseaudio"};
     auto synth = make(20, 50);
     NotePlayer player(*synth);
-    ASSERT_TRUE(eventually([&] { return synth->stoppedForSilence(); }));
+    ASSERT_EVENTUALLY(synth->stoppedForSilence());
     output->working.clear();
     player.PlayNote(69, 100);
     player.PlayNote(69, 0);

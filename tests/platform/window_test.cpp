@@ -17,6 +17,7 @@
 #include "platform/modetimer.h"
 #include "platform/widgets.h"
 #include "support/fakekeyboard.h"
+#include "support/waitfor.h"
 
 using namespace sonaro;
 
@@ -84,7 +85,7 @@ TEST(Window, EdgeLocksKeepDistancesToTheEdges) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.resize(w.width() + 40, w.height() + 60);
-    QTRY_COMPARE(w.content()->size(), QSize(340, 260));
+    ASSERT_EQ_EVENTUALLY(w.content()->size(), QSize(340, 260));
     EXPECT_EQ(free->rect(), QRect(10, 10, 20, 20));
     EXPECT_EQ(bottom->rect(), QRect(10, 230, 20, 20));
     EXPECT_EQ(all->rect(), QRect(10, 40, 320, 160));
@@ -92,7 +93,7 @@ TEST(Window, EdgeLocksKeepDistancesToTheEdges) {
     // A place set in code while the window is taller is kept through the next resize.
     bottom->setTop(200);
     w.resize(w.width(), w.height() - 60);
-    QTRY_COMPARE(w.content()->size(), QSize(340, 200));
+    ASSERT_EQ_EVENTUALLY(w.content()->size(), QSize(340, 200));
     EXPECT_EQ(bottom->top(), 140);
 }
 
@@ -140,7 +141,7 @@ TEST(Window, MaximumSizeReachesTheWindowSoItCannotBeDraggedWider) {
     EXPECT_EQ(w.minimumWidth(), 702);
     EXPECT_GE(w.minimumHeight(), 482);
     w.resize(900, w.height() + 50);
-    QTRY_COMPARE(w.content()->height(), 532);
+    ASSERT_EQ_EVENTUALLY(w.content()->height(), 532);
     EXPECT_EQ(w.width(), 702);
     EXPECT_EQ(w.content()->width(), 702);
 }
@@ -268,12 +269,12 @@ TEST(ModeTimer, ModesOffSingleAndRepeating) {
     int fired = 0;
     t.install("Action", Control::Plain([&](Control &) { ++fired; }));
     t.setMode(1);
-    QTRY_COMPARE(fired, 1);
+    ASSERT_EQ_EVENTUALLY(fired, 1);
     EXPECT_EQ(t.mode(), 0);  // a single shot is over once it fired
     QTest::qWait(30);
     EXPECT_EQ(fired, 1);
     t.setMode(2);
-    QTRY_VERIFY(fired >= 4);
+    ASSERT_EVENTUALLY(fired >= 4);
     t.setMode(0);
     const int stopped = fired;
     QTest::qWait(30);
@@ -288,7 +289,7 @@ TEST(ModeTimer, ARepeatingHandlerCanStopItsOwnTimer) {
                   if (++fired == 3) static_cast<ModeTimer &>(c).setMode(0);
               }));
     t.setMode(2);
-    QTRY_COMPARE(fired, 3);
+    ASSERT_EQ_EVENTUALLY(fired, 3);
     QTest::qWait(30);
     EXPECT_EQ(fired, 3);
     EXPECT_FALSE(t.install("Paint", Control::PaintFn{}));  // timers raise Action only
@@ -430,7 +431,7 @@ TEST(PaintedButtons, APressIsAClickAtTheCentreWithNoKeyHeld) {
         const QPoint centre = c->widget()->rect().center();
         const QString at = QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
         EXPECT_EQ(seen, QStringList{"down " + at}) << "pressed at once, with no key held";
-        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 5000);
+        ASSERT_EQ_EVENTUALLY(seen.size(), 2);
         EXPECT_EQ(seen.last(), "up " + at) << "let go after a moment, with no key held";
         EXPECT_TRUE(keyboard().now().command()) << "the keys held count again";
         EXPECT_TRUE(keyboard().AsyncKeyDown(kKeyCodeZ));
@@ -516,7 +517,7 @@ TEST(PaintedButtons, ABevelButtonCanBeFocusedAndPressed) {
     EXPECT_TRUE(a->state().focusable);
     EXPECT_EQ(a->actionInterface()->actionNames(), (QStringList{pressAction(), focusAction()}));
     a->actionInterface()->doAction(pressAction());
-    QTRY_COMPARE_WITH_TIMEOUT(actions, 1, 5000);
+    ASSERT_EQ_EVENTUALLY(actions, 1);
     a->actionInterface()->doAction(focusAction());
     EXPECT_TRUE(b->hasFocus());
     EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
@@ -594,15 +595,15 @@ TEST(PopUpScreenReader, ARowSelectedFromOutsideIsChosenAndMovingThroughTheListIs
     toggle(4);  // a screen reader's pick in the open list
     EXPECT_EQ(p->listIndex(), 4);
     EXPECT_EQ(seen, (QStringList{"change 4", "taken 4"}));
-    QTRY_VERIFY_WITH_TIMEOUT(!p->view()->isVisible(), 5000);
+    ASSERT_EVENTUALLY(!p->view()->isVisible());
     seen.clear();
     p->showPopup();
     QTest::keyClick(p->view(), Qt::Key_Up);
     QTest::keyClick(p->view(), Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!p->view()->isVisible(), 5000);
+    ASSERT_EVENTUALLY(!p->view()->isVisible());
     EXPECT_EQ(p->listIndex(), 4);
     EXPECT_TRUE(seen.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(table->selectedRows(), QList<int>{4}, 5000);  // the row shown again
+    ASSERT_EQ_EVENTUALLY(table->selectedRows(), QList<int>{4});  // the row shown again
     // Return in the open list takes the row moved to, as ever.
     p->showPopup();
     QTest::keyClick(p->view(), Qt::Key_Up);
@@ -610,7 +611,7 @@ TEST(PopUpScreenReader, ARowSelectedFromOutsideIsChosenAndMovingThroughTheListIs
     QTest::keyClick(p->view(), Qt::Key_Return);
     EXPECT_EQ(p->listIndex(), 1);
     EXPECT_EQ(seen, (QStringList{"change 1", "taken 1"}));
-    QTRY_COMPARE_WITH_TIMEOUT(table->selectedRows(), QList<int>{1}, 5000);
+    ASSERT_EQ_EVENTUALLY(table->selectedRows(), QList<int>{1});
     toggle(4);
     seen.clear();
 
