@@ -15,6 +15,7 @@
 #include "platform/playclock.h"
 #include "playback/playhost.h"
 #include "playback/render.h"
+#include "stampingsink.h"
 
 namespace {
 
@@ -34,23 +35,6 @@ double percentile(std::vector<double> v, double p) {
     const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1);
     return v[at];
 }
-
-// Notes go on to the real synthesizer; each note-on is stamped on arrival.
-class StampingSink : public NoteSink {
-  public:
-    explicit StampingSink(NoteSink &next) : next_(next) {}
-    std::vector<long long> onsets;
-    void setInstrument(Voice v, int instrument) override { next_.setInstrument(v, instrument); }
-    void noteOn(Voice v, int note, int velocity) override {
-        onsets.push_back(sonaro::clockMicros());
-        next_.noteOn(v, note, velocity);
-    }
-    void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
-    void allNotesOff() override { next_.allNotesOff(); }
-
-  private:
-    NoteSink &next_;
-};
 
 // The real host, remembering when the song started (its first clock reading).
 class TimedHost : public sonaro::QtPlayHost {

@@ -38,6 +38,7 @@
 #include "platform/playclock.h"
 #include "playback/notesink.h"
 #include "playback/playhost.h"
+#include "stampingsink.h"
 
 namespace {
 
@@ -180,23 +181,6 @@ double delayMs(Recorder &recorder, long long noteOn) {
     }
     return s.at < 0 ? -1 : (s.at - noteOn) / 1000.0;
 }
-
-// Notes go on to the synthesizer; each note-on is stamped as it is sent.
-class StampingSink : public NoteSink {
-  public:
-    explicit StampingSink(NoteSink &next) : next_(next) {}
-    std::vector<long long> onsets;
-    void setInstrument(Voice v, int instrument) override { next_.setInstrument(v, instrument); }
-    void noteOn(Voice v, int note, int velocity) override {
-        onsets.push_back(now());
-        next_.noteOn(v, note, velocity);
-    }
-    void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
-    void allNotesOff() override { next_.allNotesOff(); }
-
-  private:
-    NoteSink &next_;
-};
 
 int play(Recorder &recorder, int takes) {
     int silentTakes = 0;

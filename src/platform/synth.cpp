@@ -418,20 +418,16 @@ void Synth::loadSharedAhead(std::function<void()> loaded) {
     std::lock_guard lock(a.mutex);
     if (a.started) return;
     a.started = true;
-    // The thread gets what the load reads, and nothing the window's thread may change meanwhile.
-    const SynthOptions options = sharedOptions();
-    a.thread =
-        std::thread([&a, dir = options.soundFontDir, rate = options.sampleRate, loaded = std::move(loaded)] {
-            SynthOptions wanted;
-            wanted.soundFontDir = dir;
-            wanted.sampleRate = rate;
-            Loaded l = load(wanted);
-            {
-                std::lock_guard done(a.mutex);
-                a.loaded = std::move(l);
-            }
-            if (loaded) loaded();
-        });
+    // The thread gets its own copy of what the load reads, without the notice, which the window's
+    // thread may change meanwhile.
+    a.thread = std::thread([&a, options = sharedOptions(), loaded = std::move(loaded)] {
+        Loaded l = load(options);
+        {
+            std::lock_guard done(a.mutex);
+            a.loaded = std::move(l);
+        }
+        if (loaded) loaded();
+    });
 }
 
 void Synth::finishLoadingAhead() {

@@ -1,0 +1,24 @@
+// A note sink between a song and the real synthesizer that stamps each note-on as it is sent, for
+// the benchmarks that time what a listener hears against when the note was given.
+#pragma once
+
+#include <vector>
+
+#include "engine/timeline.h"
+#include "platform/playclock.h"
+
+class StampingSink : public NoteSink {
+  public:
+    explicit StampingSink(NoteSink &next) : next_(next) {}
+    std::vector<long long> onsets;  // clockMicros() of each note-on
+    void setInstrument(Voice v, int instrument) override { next_.setInstrument(v, instrument); }
+    void noteOn(Voice v, int note, int velocity) override {
+        onsets.push_back(sonaro::clockMicros());
+        next_.noteOn(v, note, velocity);
+    }
+    void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
+    void allNotesOff() override { next_.allNotesOff(); }
+
+  private:
+    NoteSink &next_;
+};
