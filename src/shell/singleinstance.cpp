@@ -219,10 +219,6 @@ std::optional<QStringList> SingleInstance::parseRequest(const QByteArray &bytes)
     return paths;
 }
 
-bool SingleInstance::handOver(const QStringList &paths, int timeoutMs) {
-    return handOverTo(paths, timeoutMs) == Reply::Taken;
-}
-
 SingleInstance::Reply SingleInstance::handOverTo(const QStringList &paths, int timeoutMs) {
     const QString where = socketPath();
     sockaddr_un address;

@@ -49,9 +49,7 @@ class SingleInstance : public QObject {
     static QString lockPath();
 
     // Hands the files (absolute paths; none only brings the running window to the front) to a
-    // Sonaro of this user that runs already. True when it took them.
-    static bool handOver(const QStringList &paths, int timeoutMs = 3000);
-    // The same, telling how it went.
+    // Sonaro of this user that runs already, and tells how it went.
     enum class Reply {
         Taken,         // the running Sonaro took the files
         NotListening,  // nobody could be reached: nothing was sent

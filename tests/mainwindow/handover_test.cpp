@@ -53,8 +53,8 @@ TEST_F(HandOver, ARequestWhoseSenderGaveUpIsNeverOpened) {
     EXPECT_EQ(impatient.claim({late}, 300), SingleInstance::Start::Alone);
     // Resumed: the queued request is read first, then the next start's.
     std::atomic<bool> handed{false};
-    std::unique_ptr<QThread> other(
-        QThread::create([&] { handed = SingleInstance::handOver({next}, 20000); }));
+    std::unique_ptr<QThread> other(QThread::create(
+        [&] { handed = SingleInstance::handOverTo({next}, 20000) == SingleInstance::Reply::Taken; }));
     other->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->isFinished(); }, 30000));
     other->wait();

@@ -336,7 +336,7 @@ TEST_F(RunningInstance, WhatIsLeftBehindBlocksNoStart) {
     // socket, and nobody holds the lock.
     writeFile(SingleInstance::socketPath(), "");
     writeFile(SingleInstance::lockPath(), "");
-    EXPECT_FALSE(SingleInstance::handOver({}, 200));
+    EXPECT_NE(SingleInstance::handOverTo({}, 200), SingleInstance::Reply::Taken);
     SingleInstance running;
     ASSERT_EQ(running.claim({}, 2000), SingleInstance::Start::First);
     int requests = 0;
@@ -400,7 +400,7 @@ TEST_F(RunningInstance, APathTooLongForASocketLeavesEachStartOnItsOwn) {
     SingleInstance first;
     ASSERT_EQ(first.claim({}), SingleInstance::Start::First);
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath()));
-    EXPECT_FALSE(SingleInstance::handOver({}, 200));
+    EXPECT_NE(SingleInstance::handOverTo({}, 200), SingleInstance::Reply::Taken);
     SingleInstance second;
     EXPECT_EQ(second.claim({}, 300), SingleInstance::Start::Alone);
 }
