@@ -13,6 +13,8 @@
 //   bench_sound keys N   N piano keys, one every 1.5 s: each key's delay
 //   bench_sound idle S   S seconds with nothing played (the CPU time while the device is open and
 //                        in the last 10 s), then a key and its delay
+//   bench_sound rhythm N N takes of short notes 75 ms apart: how far each heard note's start is
+//                        from where the song puts it, counted from the take's first note
 // The recorder's own blocks are 2 ms, so a delay is at most that much longer than the true one;
 // a null sink passes sound to its monitor as it mixes it, before a sound card would play it.
 #include <signal.h>
@@ -125,6 +127,27 @@ class Recorder {
             if (loud(f, threshold)) return f;
         return 0;
     }
+    // The frames where a sound starts in [from, to): a 1 ms stretch whose peak passes `threshold`
+    // within 3 ms of 20 ms under a quarter of it; the start is the first sample over that quarter.
+    std::vector<std::size_t> onsets(std::size_t from, std::size_t to, int threshold) {
+        std::lock_guard lock(mutex_);
+        constexpr std::size_t kStep = 44;
+        std::vector<std::size_t> found;
+        std::vector<int> quiet;  // stretches under the quarter that end at each one
+        for (std::size_t f = from; f + kStep <= to && 2 * (f + kStep) <= samples_.size(); f += kStep) {
+            int peak = 0;
+            for (std::size_t i = f; i < f + kStep; ++i)
+                peak = std::max({peak, std::abs(int(samples_[2 * i])), std::abs(int(samples_[2 * i + 1]))});
+            const std::size_t k = quiet.size();
+            quiet.push_back(peak < threshold / 4 ? (k ? quiet[k - 1] : 0) + 1 : 0);
+            if (peak <= threshold || k < 3 || quiet[k - 3] < 20) continue;
+            if (!found.empty() && found.back() + 20 * kStep > f) continue;
+            std::size_t i = f - 2 * kStep;
+            while (i < f + kStep && !loud(i, threshold / 4)) ++i;
+            found.push_back(i);
+        }
+        return found;
+    }
     struct Runs {
         int count = 0;
         std::size_t longest = 0;
@@ -215,6 +238,48 @@ int play(Recorder &recorder, int takes) {
     return silentTakes ? 1 : 0;
 }
 
+// Short notes, each 150 ms after the one before (not a whole number of any device's blocks), with a
+// rest between them so that each start stands out.
+int rhythm(Recorder &recorder, int takes) {
+    constexpr int kNotes = 12;
+    constexpr double kSpacingMs = 150;
+    double worstAll = 0;
+    for (int take = 1; take <= takes; ++take) {
+        sonaro::Synth::shared().ensureOutput();
+        mPlayer player;
+        if (!player.setRingToneText("take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f"))
+            return 1;
+        player.setInstrument(116);  // a woodblock: each note has died away before the next
+        sonaro::NotePlayer song;
+        sonaro::NotePlayerSink synthSink(song);
+        StampingSink sink(synthSink);
+        sonaro::QtPlayHost host(sink);
+        const std::size_t before = recorder.frames();
+        player.playTone(host);
+        idle(400);
+        const std::vector<std::size_t> starts = recorder.onsets(before, recorder.frames(), 6000);
+        if (starts.size() != kNotes) {
+            std::printf("take %d: %zu note starts heard, %d played\n", take, starts.size(), kNotes);
+            continue;
+        }
+        double worst = 0;
+        std::string offs;
+        for (int i = 0; i < kNotes; ++i) {
+            const double off = (starts[i] - starts[0]) * 1000.0 / kRate - i * kSpacingMs;
+            worst = std::max(worst, std::abs(off));
+            char b[16];
+            std::snprintf(b, sizeof b, " %+.1f", off);
+            offs += b;
+        }
+        worstAll = std::max(worstAll, worst);
+        std::printf("take %d: starts off by (ms)%s; worst %.1f ms\n", take, offs.c_str(), worst);
+        std::fflush(stdout);
+        idle(500);
+    }
+    std::printf("worst over all takes: %.1f ms\n", worstAll);
+    return 0;
+}
+
 double key(Recorder &recorder) {
     sonaro::NotePlayer piano;
     const long long on = now();
@@ -275,5 +340,6 @@ int main(int argc, char **argv) {
     if (mode == "play") return play(recorder, n);
     if (mode == "keys") return keys(recorder, n);
     if (mode == "idle") return idleThenKey(recorder, n);
+    if (mode == "rhythm") return rhythm(recorder, n);
     return 2;
 }
