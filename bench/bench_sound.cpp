@@ -245,7 +245,11 @@ int rhythm(Recorder &recorder, int takes) {
     constexpr double kSpacingMs = 150;
     double worstAll = 0;
     for (int take = 1; take <= takes; ++take) {
-        sonaro::Synth::shared().ensureOutput();
+        // Every other take starts as Play does after a silence, with the device closed.
+        sonaro::Synth &synth = sonaro::Synth::shared();
+        if (take % 2 == 0) synth.checkOutput(sonaro::Synth::Clock::now() + std::chrono::hours(1));
+        std::printf("take %d: the device was %s\n", take, synth.hasDevice() ? "open" : "closed");
+        synth.ensureOutput();
         mPlayer player;
         if (!player.setRingToneText("take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f"))
             return 1;

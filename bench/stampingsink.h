@@ -18,6 +18,10 @@ class StampingSink : public NoteSink {
     }
     void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
     void allNotesOff() override { next_.allNotesOff(); }
+    void sendDue(const TimelineEvent &e, long long dueMicros) override {
+        if (e.kind == TimelineEvent::Kind::NoteOn) onsets.push_back(sonaro::clockMicros());
+        next_.sendDue(e, dueMicros);
+    }
 
   private:
     NoteSink &next_;

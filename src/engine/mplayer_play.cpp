@@ -91,7 +91,7 @@ void mPlayer::playTone(PlayHost &host) {
                     const TimelineEvent &event = part.events[next];
                     cut = !wait.until(start + event.time);
                     if (cut) break;
-                    sendEvent(sink, event);
+                    sink.sendDue(event, start + event.time);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
                         instrument = event.value;
                 }

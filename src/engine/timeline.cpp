@@ -249,6 +249,10 @@ Timeline buildTimeline(const ToneData &toneData, int startVelocity, int startIns
     return buildAll(toneData, startVelocity, startInstrument, currentVelocity);
 }
 
+void NoteSink::sendDue(const TimelineEvent &event, long long) {
+    sendEvent(*this, event);
+}
+
 void sendEvent(NoteSink &sink, const TimelineEvent &event) {
     switch (event.kind) {
         case TimelineEvent::Kind::Instrument:

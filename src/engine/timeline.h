@@ -97,6 +97,10 @@ struct NoteSink {
     virtual void noteOff(Voice voice, int note) = 0;
     // Silences every voice at once; sent on every way out of playback.
     virtual void allNotesOff() = 0;
+    // An event of a song, sent when it is due: `dueMicros`, on the playback host's clock. A sink
+    // that can place a note at the time it was due, rather than when it arrives, uses it; by
+    // default the event is simply sent.
+    virtual void sendDue(const TimelineEvent &event, long long dueMicros);
 };
 
 // Sends one event to a sink.

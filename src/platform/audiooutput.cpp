@@ -1,5 +1,6 @@
 #include "platform/audiooutput.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/fluidlib.h"
@@ -35,8 +36,9 @@ class FluidStream : public AudioStream {
   private:
     static int process(void *self, int len, int nfx, float *fx[], int nout, float *out[]) {
         auto *stream = static_cast<FluidStream *>(self);
-        stream->heartbeat_.beat();
-        return stream->render_(len, nfx, fx, nout, out);
+        const AudioClock::time_point now = AudioClock::now();
+        stream->heartbeat_.beat(now);
+        return stream->render_(now, len, nfx, fx, nout, out);
     }
 
     AudioRender render_;
@@ -75,6 +77,35 @@ bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, do
     // itself, on the thread that opens the device, for any other value.
     f->fluid_settings_setstr(settings, "audio.pulseaudio.media-role", "");
     return f->fluid_settings_setstr(settings, "audio.driver", driver.c_str()) == FLUID_OK;
+}
+
+BlockClock::Span BlockClock::next(Clock::time_point asked, int frames, double sampleRate) {
+    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / sampleRate));
+    const auto off = asked - expected_;
+    if (!started_ || off > length || off < -length / 2) {
+        // The first ask, one after a stall, or one of the quick asks of a device that fills its
+        // buffer: the blocks are counted from here.
+        expected_ = asked;
+        started_ = true;
+    } else if (off < Clock::duration::zero()) {
+        // A device asks for a block when it has room for it, never before, but its thread may be
+        // woken late: the earliest asks show where its blocks really fall.
+        expected_ = asked;
+    } else {
+        // Late asks move the clock a sixteenth of the way, so that it still follows a device whose
+        // clock runs a little slower than this one.
+        expected_ += off / 16;
+    }
+    const Span span{expected_ - delay_ - length, expected_ - delay_};
+    expected_ += length;
+    return span;
+}
+
+int BlockClock::frameOf(const Span &span, Clock::time_point due, int frames) {
+    if (due <= span.start) return 0;
+    if (due >= span.end) return frames;
+    const double share = std::chrono::duration<double>(due - span.start) / (span.end - span.start);
+    return std::clamp(static_cast<int>(share * frames), 0, frames);
 }
 
 void setSoundEnvironment() {

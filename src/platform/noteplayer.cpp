@@ -10,16 +10,16 @@ NotePlayer::~NotePlayer() {
     synth_.releaseChannel(channel_);
 }
 
-void NotePlayer::setInstrument(int instrument) {
+void NotePlayer::setInstrument(int instrument, Synth::Due due) {
     instrument_ = instrument;
-    synth_.selectInstrument(channel_, instrument);
+    synth_.selectInstrument(channel_, instrument, due);
 }
 
-void NotePlayer::PlayNote(int note, int velocity) {
+void NotePlayer::PlayNote(int note, int velocity, Synth::Due due) {
     if (velocity <= 0)
-        synth_.noteOff(channel_, note);
+        synth_.noteOff(channel_, note, due);
     else
-        synth_.noteOn(channel_, note, velocity);
+        synth_.noteOn(channel_, note, velocity, due);
 }
 
 void NotePlayer::allNotesOff() {

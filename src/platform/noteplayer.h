@@ -18,12 +18,13 @@ class NotePlayer {
 
     // General MIDI program 1…128 or drum kit 16385…16391 (Standard, Room, Power, Electronic,
     // TR-808, Jazz, Brush). Another number is kept but leaves the sound as it was.
+    // The change is heard at once, or when it is due (Synth::Due).
     int Instrument() const { return instrument_; }
-    void setInstrument(int instrument);
+    void setInstrument(int instrument, Synth::Due due = {});
 
     // Starts a note at a velocity (held to 127); velocity 0 ends it. Notes outside 1…127 are
-    // not sent.
-    void PlayNote(int note, int velocity);
+    // not sent. It is heard at once, or when it is due (Synth::Due).
+    void PlayNote(int note, int velocity, Synth::Due due = {});
 
     // Ends every note this player has started.
     void allNotesOff();

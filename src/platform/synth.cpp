@@ -228,9 +228,10 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
         // Through the limiter, once the gate is open; silence before and after.
-        auto render = [synth, gate](int len, int nfx, float *fx[], int nout, float *out[]) {
+        auto render = [synth, gate](Clock::time_point asked, int len, int nfx, float *fx[], int nout,
+                                    float *out[]) {
             std::lock_guard lock(gate->mutex);
-            if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
+            if (gate->open) return synth->processForDevice(asked, len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
             return static_cast<int>(FLUID_OK);
         };
@@ -243,6 +244,7 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
 
 void Synth::take(Opened opened) {
     if (!opened.stream) return;
+    blockClock_.reset();
     {
         std::lock_guard lock(opened.gate->mutex);
         opened.gate->open = true;
@@ -275,6 +277,7 @@ void Synth::dropOutput() {
         std::lock_guard lock(gate_->mutex);
         gate_->open = false;
     }
+    applyWaitingCommands();
     // Freed on a thread of its own: a driver whose thread has ended is gone at once, one stuck in
     // a write waits there without holding anything of ours.
     std::thread([stream = std::move(stream_)]() mutable { stream.reset(); }).detach();
@@ -485,7 +488,7 @@ void Synth::releaseChannel(int channel) {
     channelTaken_[channel] = false;
 }
 
-bool Synth::selectInstrument(int channel, int instrument) {
+bool Synth::selectInstrument(int channel, int instrument, Due due) {
     if (channel < 0 || channel >= kChannels) return false;
     int bank = 0;
     int program = 0;
@@ -499,37 +502,76 @@ bool Synth::selectInstrument(int channel, int instrument) {
     } else {
         return false;
     }
-    if (!synth_) return true;
-    fl().fluid_synth_set_channel_type(synth_.get(), channel, type);
-    if (soundFont_ >= 0) fl().fluid_synth_program_select(synth_.get(), channel, soundFont_, bank, program);
+    post({Command::Kind::Program, channel, type, bank, program, due});
     return true;
 }
 
-void Synth::noteOn(int channel, int note, int velocity) {
+void Synth::noteOn(int channel, int note, int velocity, Due due) {
     if (!synth_ || channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
     velocity = std::clamp(velocity, 0, 127);
     if (velocity == 0) {
-        fl().fluid_synth_noteoff(synth_.get(), channel, note);
+        post({Command::Kind::NoteOff, channel, note, 0, 0, due});
         return;
     }
-    fl().fluid_synth_noteon(synth_.get(), channel, note, velocity);
+    post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
     // The note is in: it sounds from the first block of a device opened now.
     lastSound_ = Clock::now();
     if (stoppedForSilence_) wake();
 }
 
-void Synth::noteOff(int channel, int note) {
+void Synth::noteOff(int channel, int note, Due due) {
     if (!synth_ || channel < 0 || channel >= kChannels || note < 1 || note > 127) return;
-    fl().fluid_synth_noteoff(synth_.get(), channel, note);
+    post({Command::Kind::NoteOff, channel, note, 0, 0, due});
 }
 
 void Synth::channelNotesOff(int channel) {
     if (!synth_ || channel < 0 || channel >= kChannels) return;
-    fl().fluid_synth_all_notes_off(synth_.get(), channel);
+    post({Command::Kind::ChannelOff, channel});
 }
 
 void Synth::allNotesOff() {
-    if (synth_) fl().fluid_synth_all_notes_off(synth_.get(), -1);
+    if (synth_) post({Command::Kind::AllOff});
+}
+
+void Synth::post(const Command &command) {
+    if (!synth_) return;
+    if (!stream_) {
+        apply(command);
+        return;
+    }
+    std::lock_guard lock(commandsMutex_);
+    commands_.push_back(command);
+}
+
+void Synth::apply(const Command &c) {
+    fluid_synth_t *s = synth_.get();
+    switch (c.kind) {
+        case Command::Kind::NoteOn:
+            fl().fluid_synth_noteon(s, c.channel, c.a, c.b);
+            break;
+        case Command::Kind::NoteOff:
+            fl().fluid_synth_noteoff(s, c.channel, c.a);
+            break;
+        case Command::Kind::Program:
+            fl().fluid_synth_set_channel_type(s, c.channel, c.a);
+            if (soundFont_ >= 0) fl().fluid_synth_program_select(s, c.channel, soundFont_, c.b, c.c);
+            break;
+        case Command::Kind::ChannelOff:
+        case Command::Kind::AllOff:
+            fl().fluid_synth_all_notes_off(s, c.channel);
+            break;
+    }
+}
+
+void Synth::applyWaitingCommands() {
+    std::vector<Command> waiting;
+    {
+        std::lock_guard lock(commandsMutex_);
+        waiting.swap(commands_);
+    }
+    for (const Command &c : held_) apply(c);
+    held_.clear();
+    for (const Command &c : waiting) apply(c);
 }
 
 void Synth::render(float *left, float *right, int frames) {
@@ -542,17 +584,48 @@ void Synth::render(float *left, float *right, int frames) {
     limit(left, right, frames);
 }
 
-int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[]) {
-    int result;
-    if (nfx == 0 && nout >= 2) {
-        // Reverb and chorus go into the same two buffers as the dry sound.
-        float *mix[4] = {out[0], out[1], out[0], out[1]};
-        result = fl().fluid_synth_process(synth_.get(), len, 4, mix, nout, out);
-    } else {
-        result = fl().fluid_synth_process(synth_.get(), len, nfx, fx, nout, out);
+int Synth::processForDevice(Clock::time_point asked, int len, int nfx, float *fx[], int nout, float *out[]) {
+    {
+        std::lock_guard lock(commandsMutex_);
+        held_.insert(held_.end(), commands_.begin(), commands_.end());
+        commands_.clear();
     }
+    // Each command is carried out at its frame, the block rendered up to there first. A command
+    // never goes before one given earlier.
+    const BlockClock::Span span = blockClock_.next(asked, len, sampleRate_);
+    int done = 0;
+    int result = FLUID_OK;
+    while (!held_.empty()) {
+        const Command &c = held_.front();
+        int at = done;
+        if (c.due) {
+            if (*c.due >= span.end) break;  // a later block's
+            at = std::max(done, BlockClock::frameOf(span, *c.due, len));
+        }
+        if (at > done && renderPart(done, at - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
+        done = at;
+        apply(c);
+        held_.pop_front();
+    }
+    if (done < len && renderPart(done, len - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
     for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
     return result;
+}
+
+int Synth::renderPart(int from, int count, int nfx, float *fx[], int nout, float *out[]) {
+    // FluidSynth gives a stereo pair per audio channel and two per effects unit: a handful.
+    constexpr int kMaxBuffers = 16;
+    if (nfx > kMaxBuffers || nout > kMaxBuffers) return FLUID_FAILED;
+    float *partOut[kMaxBuffers];
+    float *partFx[kMaxBuffers];
+    for (int i = 0; i < nout; ++i) partOut[i] = out[i] + from;
+    for (int i = 0; i < nfx; ++i) partFx[i] = fx[i] + from;
+    if (nfx == 0 && nout >= 2) {
+        // Reverb and chorus go into the same two buffers as the dry sound.
+        float *mix[4] = {partOut[0], partOut[1], partOut[0], partOut[1]};
+        return fl().fluid_synth_process(synth_.get(), count, 4, mix, nout, partOut);
+    }
+    return fl().fluid_synth_process(synth_.get(), count, nfx, partFx, nout, partOut);
 }
 
 void Synth::limit(float *left, float *right, int frames) {

@@ -13,9 +13,11 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,15 @@ class Synth {
     };
 
   public:
+    using Clock = AudioClock;
+    // When a note or an instrument change is heard. Empty: at once, at the start of the device's
+    // next block (a piano key). A time: a song's event, placed in the device's block at the frame
+    // where that time falls, so that the notes of a song keep their spacing to the frame however
+    // long the blocks. It is heard one block and kDueDelay after that time; an event that comes later
+    // than that is heard at once. Events are heard in the order they were given either way.
+    using Due = std::optional<Clock::time_point>;
+    static constexpr std::chrono::milliseconds kDueDelay{10};
+
     // The slow part of making a synthesizer: the library found, the synthesizer made and its
     // SoundFont read (a tenth of a second and more). It touches nothing shared, so it may be done
     // on any thread, and the synthesizer then made from it on another.
@@ -129,7 +140,6 @@ class Synth {
     // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
     // audio thread has not run yet, is not taken for one. A device that has sounded no note for
     // idleStopMs by `now` is closed.
-    using Clock = std::chrono::steady_clock;
     void checkOutput(Clock::time_point now = Clock::now());
 
     // Channels are handed out one per note player; -1 when every channel is taken.
@@ -138,9 +148,9 @@ class Synth {
 
     // General MIDI program 1…128 on a melodic channel, or drum kit 16385…16391 on a drum channel.
     // False for any other number (the channel keeps its sound).
-    bool selectInstrument(int channel, int instrument);
-    void noteOn(int channel, int note, int velocity);
-    void noteOff(int channel, int note);
+    bool selectInstrument(int channel, int instrument, Due due = {});
+    void noteOn(int channel, int note, int velocity, Due due = {});
+    void noteOff(int channel, int note, Due due = {});
     void channelNotesOff(int channel);
     void allNotesOff();
 
@@ -157,7 +167,24 @@ class Synth {
     // Holds the peaks of a block of stereo frames under kCeiling: the gain drops at once where a
     // sample would pass it and comes back smoothly over a tenth of a second.
     void limit(float *left, float *right, int frames);
-    int processForDevice(int len, int nfx, float *fx[], int nout, float *out[]);
+    int processForDevice(Clock::time_point asked, int len, int nfx, float *fx[], int nout, float *out[]);
+    // Renders frames [from, from + count) of the device's buffers.
+    int renderPart(int from, int count, int nfx, float *fx[], int nout, float *out[]);
+
+    // What is asked of the synthesizer. While a device plays, it goes to the device's thread, which
+    // carries it out in order within its blocks; without one it is carried out at once.
+    struct Command {
+        enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff };
+        Kind kind;
+        int channel = -1;  // -1: every channel
+        int a = 0, b = 0, c = 0;  // note and velocity, or channel type, bank and program
+        Due due;
+    };
+    void post(const Command &command);
+    void apply(const Command &command);
+    // Carries out, in order, every command a device was given and has not carried out (its gate is
+    // shut: it never will), so that no note stays on and no change is lost.
+    void applyWaitingCommands();
     // A stream's way into the synthesizer, open only while the stream is ours: shut before it is
     // taken and once it is dropped, so that a stuck driver that wakes up later plays silence and
     // never touches the synthesizer again.
@@ -222,6 +249,12 @@ class Synth {
     std::string noSoundReason_;
     double sampleRate_ = 44100;
     std::vector<bool> channelTaken_;
+    std::mutex commandsMutex_;
+    std::vector<Command> commands_;  // given to the device, not yet taken by its thread
+    // Taken by the device's thread, due in a later block. Only that thread touches it while the gate
+    // is open, only the window's thread once it is shut.
+    std::deque<Command> held_;
+    BlockClock blockClock_{kDueDelay};
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };

@@ -19,15 +19,30 @@ NotePlayer &NotePlayerSink::player(Voice voice) {
     return *s.player;
 }
 
-void NotePlayerSink::setInstrument(Voice voice, int instrument) {
+void NotePlayerSink::setInstrument(Voice voice, int instrument, Synth::Due due) {
     Slot &s = slot(voice);
     s.instrument = instrument;
-    if (s.player) s.player->setInstrument(instrument);
+    if (s.player) s.player->setInstrument(instrument, due);
 }
 
-void NotePlayerSink::noteOff(Voice voice, int note) {
+void NotePlayerSink::noteOff(Voice voice, int note, Synth::Due due) {
     // A voice that never sounded has nothing to end.
-    if (Slot &s = slot(voice); s.player) s.player->PlayNote(note, 0);
+    if (Slot &s = slot(voice); s.player) s.player->PlayNote(note, 0, due);
+}
+
+void NotePlayerSink::sendDue(const TimelineEvent &event, long long dueMicros) {
+    const Synth::Due due = Synth::Clock::time_point(std::chrono::microseconds(dueMicros));
+    switch (event.kind) {
+        case TimelineEvent::Kind::Instrument:
+            setInstrument(event.voice, event.value, due);
+            break;
+        case TimelineEvent::Kind::NoteOn:
+            player(event.voice).PlayNote(event.value, event.velocity, due);
+            break;
+        case TimelineEvent::Kind::NoteOff:
+            noteOff(event.voice, event.value, due);
+            break;
+    }
 }
 
 void NotePlayerSink::allNotesOff() {

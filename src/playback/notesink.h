@@ -19,11 +19,13 @@ class NotePlayerSink : public NoteSink {
     // Plays the song's voice on a player the caller owns, the other voice on its synthesizer.
     explicit NotePlayerSink(NotePlayer &song);
 
-    void setInstrument(Voice voice, int instrument) override;
+    void setInstrument(Voice voice, int instrument) override { setInstrument(voice, instrument, {}); }
     void noteOn(Voice voice, int note, int velocity) override { player(voice).PlayNote(note, velocity); }
     // Ends that one note of the voice; its other notes sound on.
-    void noteOff(Voice voice, int note) override;
+    void noteOff(Voice voice, int note) override { noteOff(voice, note, {}); }
     void allNotesOff() override;
+    // A song's event is heard at the time it was due (the host's clock is the steady clock).
+    void sendDue(const TimelineEvent &event, long long dueMicros) override;
 
     // The voice's instrument, chosen or still to be applied.
     int instrument(Voice voice) const;
@@ -36,6 +38,8 @@ class NotePlayerSink : public NoteSink {
     };
     Slot &slot(Voice voice) { return voice == Voice::Other ? other_ : song_; }
     NotePlayer &player(Voice voice);
+    void setInstrument(Voice voice, int instrument, Synth::Due due);
+    void noteOff(Voice voice, int note, Synth::Due due);
 
     std::function<Synth &()> synth_;
     Slot song_, other_;

@@ -57,6 +57,11 @@ class FakeHost : public PlayHost, public NoteSink {
     }
     void noteOff(Voice v, int note) override { record(v, "off", note, 0); }
     void allNotesOff() override { ++allOff; }
+    std::vector<long long> dues;  // the time each event was due, as playback says it
+    void sendDue(const TimelineEvent &e, long long dueMicros) override {
+        dues.push_back(dueMicros);
+        NoteSink::sendDue(e, dueMicros);
+    }
 
     std::vector<Call> notesOnly() const {
         std::vector<Call> out;
@@ -113,6 +118,24 @@ TEST(PlayTone, LateWakeUpsDoNotAddUpOverALongSong) {
     // The 400th note starts where the rows put it, plus one wake-up's lateness, not 400 of them.
     EXPECT_EQ(played[798].what, "on");
     EXPECT_EQ(played[798].time - t0, 399LL * 78947 + 300);
+}
+
+// A sink that can place notes by time hears when each event was due, not when the wait ended.
+TEST(PlayTone, EachEventIsSentWithTheTimeItWasDueHoweverLateTheWaitEnds) {
+    FakeHost host;
+    host.lateness = 4000;
+    mPlayer player;
+    player.toneData = {{}, {"500000*250000*", "60*64*"}, {"250000", "67"}};
+    const long long t0 = host.clock;
+    player.playTone(host);
+    ASSERT_EQ(host.calls.size(), host.dues.size());
+    const std::vector<long long> due = {0, 0, 0, 0, 250000, 500000, 500000, 750000};
+    ASSERT_EQ(host.dues.size(), due.size());
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.dues[i], t0 + due[i]);
+        EXPECT_EQ(host.calls[i].time, t0 + due[i] + host.lateness);
+    }
 }
 
 TEST(PlayTone, EscInAMiddleRowStopsAtTheEndOfThatRow) {

@@ -61,13 +61,23 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         working.clear();
     }
 
+    // The left channel of a block of the open stream, asked for at `asked`; empty without one.
+    std::vector<float> blockAt(sonaro::AudioClock::time_point asked, int frames) {
+        Stream *stream = current;
+        if (!stream) return {};
+        std::vector<float> l(frames), r(frames);
+        float *out[2] = {l.data(), r.data()};
+        stream->render(asked, frames, 0, nullptr, 2, out);
+        return l;
+    }
+
     // The loudest sample of the next tenth of a second on the open stream; 0 without one.
     float playBlock() {
         Stream *stream = current;
         if (!stream) return 0;
         std::vector<float> l(4410), r(4410);
         float *out[2] = {l.data(), r.data()};
-        stream->render(4410, 0, nullptr, 2, out);
+        stream->render(sonaro::AudioClock::now(), 4410, 0, nullptr, 2, out);
         float peak = 0;
         for (std::size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
         return peak;
@@ -245,7 +255,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     ASSERT_TRUE(synth->ensureOutput());
     std::vector<float> l(512, 1.0f), r(512, 1.0f);
     float *out[2] = {l.data(), r.data()};
-    oldRender(512, 0, nullptr, 2, out);
+    oldRender(sonaro::AudioClock::now(), 512, 0, nullptr, 2, out);
     EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
     EXPECT_GT(output->playBlock(), 0.05f);
 }
@@ -375,6 +385,131 @@ TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
         beat.beat(t0 + c.lastBeat);
         EXPECT_EQ(beat.alive(t0 + c.lookAt), c.alive) << c.lastBeat.count() << " " << c.lookAt.count();
     }
+}
+
+// Where a device's blocks fall: each block stands for one block's length of due times, ending the
+// delay before it was asked for; late asks move the clock a little, early ones set it.
+TEST(BlockClock, EachBlockStandsForTheBlocksLengthOfDueTimesBeforeItWasAsked) {
+    using namespace std::chrono;
+    using sonaro::BlockClock;
+    const auto t0 = BlockClock::Clock::time_point{} + seconds(100);
+    const auto ms = [](double v) {
+        return duration_cast<BlockClock::Clock::duration>(duration<double, std::milli>(v));
+    };
+    const auto msAfter = [](auto from, auto to) { return duration<double, std::milli>(to - from).count(); };
+    constexpr int kFrames = 441;  // 10 ms at 44.1 kHz
+    struct Case {
+        const char *what;
+        std::vector<double> asks;  // ms after t0
+        double lastEnd;            // where the last block's span ends, ms after t0
+    };
+    const Case cases[] = {
+        {"on time", {0, 10, 20, 30}, 30 - 5},
+        {"one late ask moves the clock a sixteenth of the way", {0, 10, 20, 31.6}, 30.1 - 5},
+        {"an early ask sets it", {0, 10, 20, 28}, 28 - 5},
+        {"the quick asks of a device filling its buffer set it", {0, 1, 11, 21}, 21 - 5},
+        {"so does an ask after a stall", {0, 10, 20, 80}, 80 - 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockClock clock(ms(5));
+        BlockClock::Span span{};
+        BlockClock::Span previous{};
+        for (std::size_t i = 0; i < c.asks.size(); ++i) {
+            previous = span;
+            span = clock.next(t0 + ms(c.asks[i]), kFrames, 44100);
+            EXPECT_NEAR(msAfter(span.start, span.end), 10.0, 1e-6);
+        }
+        EXPECT_NEAR(msAfter(t0, span.end), c.lastEnd, 1e-6);
+        if (std::string(c.what) == "on time") {
+            EXPECT_EQ(previous.end, span.start);  // they tile
+        }
+    }
+    // A time falls on the frame of its share of the span; times outside it on the block's ends.
+    const BlockClock::Span span{t0, t0 + ms(10)};
+    EXPECT_EQ(BlockClock::frameOf(span, t0 - ms(3), kFrames), 0);
+    EXPECT_EQ(BlockClock::frameOf(span, t0 + ms(2.5), kFrames), 110);
+    EXPECT_EQ(BlockClock::frameOf(span, t0 + ms(10), kFrames), kFrames);
+}
+
+// FluidSynth starts a note at its next step of 64 frames, and a sample's first frames are near silent.
+constexpr long kStartsWithin = 64 + 8;
+
+// The first frame louder than silence; -1 when there is none.
+long firstSound(const std::vector<float> &samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 1e-4f) return static_cast<long>(i);
+    return -1;
+}
+
+// A song's note is placed in the device's block at the frame where its time falls, however long the
+// blocks: the notes of a song keep their spacing to the frame (FluidSynth starts a note on its own
+// 64-frame steps). A key's note sounds from the start of the next block.
+TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
+    using namespace std::chrono;
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    ASSERT_TRUE(synth->hasDevice());
+    constexpr int kFrames = 1024;
+    constexpr double kRate = 44100;
+    const auto block = duration_cast<Synth::Clock::duration>(duration<double>(kFrames / kRate));
+    const auto t0 = Synth::Clock::now() + seconds(1);
+    // The frame of the device's stream, counted from the block asked for at t0, where a time is heard.
+    const auto frameHeard = [&](Synth::Clock::time_point due) {
+        return std::lround(duration<double>(due - t0 + block + Synth::kDueDelay).count() * kRate);
+    };
+    for (double dueMs : {0.0, 5.0, 17.3, 30.0, 61.9}) {
+        SCOPED_TRACE(dueMs);
+        NotePlayer player(*synth);
+        player.setInstrument(17);
+        const auto due = t0 + duration_cast<Synth::Clock::duration>(duration<double, std::milli>(dueMs));
+        player.PlayNote(69, 100, due);
+        std::vector<float> heard;
+        for (int k = 0; k < 8; ++k) {
+            const std::vector<float> b = output->blockAt(t0 + k * block, kFrames);
+            heard.insert(heard.end(), b.begin(), b.end());
+        }
+        const long at = firstSound(heard);
+        EXPECT_GE(at, frameHeard(due) - 1);
+        EXPECT_LE(at, frameHeard(due) + kStartsWithin);
+        // Until the note and its reverb have died away.
+        player.allNotesOff();
+        for (int i = 0; i < 2000 && firstSound(output->blockAt(t0 + (8 + i) * block, kFrames)) >= 0; ++i) {
+        }
+    }
+    // A key: from the first frame of the block after it.
+    NotePlayer key(*synth);
+    key.setInstrument(17);
+    key.PlayNote(69, 100);
+    const long at = firstSound(output->blockAt(t0 + seconds(10), kFrames));
+    EXPECT_GE(at, 0);
+    EXPECT_LE(at, kStartsWithin);
+}
+
+// Whatever is given at once after a note given a later time comes after it: a silence at the end of
+// a song is never overtaken by the song's last notes, and a note never stays on.
+TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
+    using namespace std::chrono;
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    NotePlayer player(*synth);
+    player.setInstrument(17);  // an organ holds its note for as long as nothing ends it
+    const auto t0 = Synth::Clock::now();
+    player.PlayNote(69, 100, t0 + milliseconds(300));  // heard several blocks from now
+    player.allNotesOff();
+    const auto voicesAfter = [&](int blocks) {
+        for (int k = 0; k < blocks; ++k) output->blockAt(t0 + k * milliseconds(23), 1024);
+        return fluid_synth_get_active_voice_count(synth->handle());
+    };
+    EXPECT_EQ(voicesAfter(200), 0);
+
+    // A device lost with a note and its end still waiting: both are carried out, nothing stays on.
+    player.PlayNote(72, 100, t0 + seconds(5));
+    player.PlayNote(72, 0, t0 + seconds(6));
+    output->fail();
+    output->working = {"pulseaudio"};
+    ASSERT_TRUE(synth->ensureOutput());
+    EXPECT_EQ(voicesAfter(200), 0);
 }
 
 }  // namespace
