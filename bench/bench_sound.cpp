@@ -209,7 +209,7 @@ int play(Recorder &recorder, int takes) {
     int silentTakes = 0;
     for (int take = 1; take <= takes; ++take) {
         // As Play does: the device is made sure of, then the song plays on the window's note players.
-        sonaro::Synth::shared().ensureOutput();
+        sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
         mPlayer player;
         if (!player.setRingToneText("take:d=4,o=5,b=120:c,d,e,a")) return 1;
         sonaro::NotePlayer song;
@@ -249,7 +249,7 @@ int rhythm(Recorder &recorder, int takes) {
         sonaro::Synth &synth = sonaro::Synth::shared();
         if (take % 2 == 0) synth.checkOutput(sonaro::Synth::Clock::now() + std::chrono::hours(1));
         std::printf("take %d: the device was %s\n", take, synth.hasDevice() ? "open" : "closed");
-        synth.ensureOutput();
+        synth.ensureOutput(sonaro::OutputUse::Song);
         mPlayer player;
         if (!player.setRingToneText("take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f"))
             return 1;

@@ -147,7 +147,9 @@ void PlayChain::doPlay() {
     // An Esc pressed from here on belongs to this playback, even before Timer4 starts it.
     device().resetCancel();
     // A sound device lost since the last song is told once and opened again here, drivers in turn.
-    if (!device_) sonaro::Synth::shared().ensureOutput();
+    // A song plays on a device that holds more than a key's (the debugger's steps sound as keys do).
+    if (!device_)
+        sonaro::Synth::shared().ensureOutput(debugMode() ? sonaro::OutputUse::Keys : sonaro::OutputUse::Song);
     w_.dehighlighAll();
     // The tokens of a debugger run are taken once the score has been cleaned up (DebugRun::begin).
     if (debugMode() && field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);

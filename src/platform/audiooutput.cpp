@@ -20,12 +20,12 @@ class FluidStream : public AudioStream {
     FluidStream(const FluidStream &) = delete;
     FluidStream &operator=(const FluidStream &) = delete;
 
-    bool open(const std::string &driver, double sampleRate) {
+    bool open(const std::string &driver, double sampleRate, OutputUse use) {
         const fluid::Api *f = fluid::api();
         if (!f) return false;
         settings_ = f->new_fluid_settings();
         if (!settings_) return false;
-        if (!setOutputSettings(settings_, driver, sampleRate)) return false;
+        if (!setOutputSettings(settings_, driver, sampleRate, use)) return false;
         heartbeat_.beat();
         driver_ = f->new_fluid_audio_driver2(settings_, &FluidStream::process, this);
         return driver_ != nullptr;
@@ -49,27 +49,29 @@ class FluidStream : public AudioStream {
 
 class FluidOutput : public AudioOutput {
   public:
-    std::unique_ptr<AudioStream> open(const std::string &driver, double sampleRate,
+    std::unique_ptr<AudioStream> open(const std::string &driver, double sampleRate, OutputUse use,
                                       AudioRender render) override {
         auto stream = std::make_unique<FluidStream>(std::move(render));
-        if (!stream->open(driver, sampleRate)) return nullptr;
+        if (!stream->open(driver, sampleRate, use)) return nullptr;
         return stream;
     }
 };
 
 }  // namespace
 
-Buffering bufferingFor(const std::string &driver) {
-    // ALSA's buffer is its periods together: four of 256 frames, 23 ms at 44.1 kHz, in blocks of
-    // 5.8 ms. PulseAudio is asked to hold one period, and SDL2 holds one, a power of two: 1024 frames.
-    if (driver == "alsa") return {256, 4};
-    return {1024, 2};
+Buffering bufferingFor(const std::string &driver, OutputUse use) {
+    // At 44.1 kHz: ALSA's buffer is its periods together, four of 256 frames (23 ms) for keys, in
+    // blocks of 5.8 ms, four of 1024 for a song. PulseAudio is asked to hold one period, and SDL2
+    // holds one, a power of two: 1024 frames for keys, 4096 (93 ms) for a song.
+    const int scale = use == OutputUse::Song ? 4 : 1;
+    if (driver == "alsa") return {256 * scale, 4};
+    return {1024 * scale, 2};
 }
 
-bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate) {
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate, OutputUse use) {
     const fluid::Api *f = fluid::api();
     if (!f) return false;
-    const Buffering b = bufferingFor(driver);
+    const Buffering b = bufferingFor(driver, use);
     f->fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
     f->fluid_settings_setint(settings, "audio.period-size", b.periodFrames);
     f->fluid_settings_setint(settings, "audio.periods", b.periods);

@@ -29,12 +29,17 @@ class AudioStream {
     virtual bool alive() const = 0;
 };
 
+// What a stream is opened for. A piano key must be heard at once, so its device holds little. A
+// song's notes are placed by the time they are due and may be heard a little later, all alike, so
+// its device holds enough to play on while busy programs keep the processor from it.
+enum class OutputUse { Keys, Song };
+
 // Opens streams through a driver by name.
 class AudioOutput {
   public:
     virtual ~AudioOutput() = default;
     // Null when the driver cannot open a device now.
-    virtual std::unique_ptr<AudioStream> open(const std::string &driver, double sampleRate,
+    virtual std::unique_ptr<AudioStream> open(const std::string &driver, double sampleRate, OutputUse use,
                                               AudioRender render) = 0;
 };
 
@@ -43,20 +48,20 @@ std::shared_ptr<AudioOutput> fluidAudioOutput();
 
 // How much sound a device holds ahead of the synthesizer. FluidSynth's own default (64 frames,
 // 1.5 ms with PulseAudio) runs dry as soon as other programs keep the processor busy, and each time
-// it does the stream plays a stretch of silence: a click. Beside two busy programs a stream needs
-// about 20 ms in hand (a plain tone through PulseAudio with 12 ms has gaps in every take, with 23 ms
-// none), and a piano key must still sound within about 30 ms: it waits for the block being made,
-// then for what the device holds. A note of a song is placed in its block at the time it is due
-// (BlockClock), so the block's length does not move it.
+// it does the stream plays a stretch of silence: a click. A piano key must sound within about 30 ms:
+// it waits for the block being made, then for what the device holds, so keys get 23 ms in hand,
+// which holds beside two busy programs in most takes but not all. A song gets 93 ms, which held in
+// every take: its notes are placed in their blocks at the time they are due (BlockClock), so the
+// longer block does not move them; they are all heard some 0.2 s after they are due.
 struct Buffering {
     int periodFrames;  // the block the synthesizer renders at a time
     int periods;       // ALSA holds this many blocks; PulseAudio and SDL2 hold one
 };
-Buffering bufferingFor(const std::string &driver);
+Buffering bufferingFor(const std::string &driver, OutputUse use);
 
 // Sets a driver's settings for a stream: the sample rate and the buffering above. False when
 // FluidSynth does not take the driver's name.
-bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate);
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate, OutputUse use);
 
 // Sets, once at start and before any thread runs, the environment the sound libraries read when
 // a device is opened: JACK never starts a server of its own behind the user's back, and PulseAudio

@@ -187,7 +187,7 @@ Synth::Synth(const SynthOptions &options, Loaded loaded)
     output_ = options.output ? options.output : fluidAudioOutput();
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
-        take(openFirst(this, *output_, drivers_, sampleRate_, tried));
+        take(openFirst(this, *output_, drivers_, sampleRate_, OutputUse::Keys, tried));
         if (!stream_) tellNoDevice(tried);
         if (options.watchMs > 0) startWatch(options.watchMs);
     }
@@ -223,7 +223,7 @@ Synth::~Synth() {
 }
 
 Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                               double sampleRate, std::string &tried) {
+                               double sampleRate, OutputUse use, std::string &tried) {
     for (const std::string &name : drivers) {
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
@@ -235,15 +235,16 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
             return static_cast<int>(FLUID_OK);
         };
-        std::unique_ptr<AudioStream> stream = output.open(name, sampleRate, std::move(render));
+        std::unique_ptr<AudioStream> stream = output.open(name, sampleRate, use, std::move(render));
         takeFluidError();
-        if (stream) return {std::move(stream), std::move(gate), name};
+        if (stream) return {std::move(stream), std::move(gate), name, use};
     }
     return {};
 }
 
 void Synth::take(Opened opened) {
     if (!opened.stream) return;
+    letGo();
     blockClock_.reset();
     {
         std::lock_guard lock(opened.gate->mutex);
@@ -252,6 +253,7 @@ void Synth::take(Opened opened) {
     stream_ = std::move(opened.stream);
     gate_ = std::move(opened.gate);
     driverName_ = std::move(opened.driver);
+    use_ = opened.use;
     stallSeen_ = false;
     lossTold_ = false;
     noSoundReason_.clear();
@@ -273,11 +275,16 @@ void Synth::takeReopened(int waitMs) {
 
 void Synth::dropOutput() {
     if (!stream_) return;
+    letGo();
+    applyWaitingCommands();
+}
+
+void Synth::letGo() {
+    if (!stream_) return;
     {
         std::lock_guard lock(gate_->mutex);
         gate_->open = false;
     }
-    applyWaitingCommands();
     // Freed on a thread of its own: a driver whose thread has ended is gone at once, one stuck in
     // a write waits there without holding anything of ours.
     std::thread([stream = std::move(stream_)]() mutable { stream.reset(); }).detach();
@@ -331,11 +338,14 @@ void Synth::checkOutput(Clock::time_point now) {
     }
     stallSeen_ = false;
     // A note that has ended still sounds while its voice dies away.
-    if (idleStop_.count() <= 0) return;
-    if (fl().fluid_synth_get_active_voice_count(synth_.get()) > 0)
+    if (fl().fluid_synth_get_active_voice_count(synth_.get()) > 0) {
         lastSound_ = now;
-    else if (now - lastSound_ >= idleStop_)
+        return;
+    }
+    if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_)
         stopForSilence();
+    else if (use_ == OutputUse::Song && now - lastSong_ >= kSongHold)
+        startOpening(OutputUse::Keys);  // after a song, keys are heard at once again
 }
 
 void Synth::stopForSilence() {
@@ -349,34 +359,38 @@ void Synth::wake() {
     ensureOutput();
 }
 
-bool Synth::ensureOutput() {
+bool Synth::ensureOutput(OutputUse use) {
     if (drivers_.empty() || soundFont_ < 0) return false;
     takeReopened(0);
     if (stream_ && !stream_->alive()) lose();
     lastSound_ = Clock::now();  // a song or a note is about to sound
-    if (stream_) return true;
-    // Waited for only when this Play starts it; one still hanging from before is not waited on again.
-    const bool fresh = !reopen_;
-    if (fresh) {
-        // Nothing is said when this finds no device either: the loss (or the start) has said so. A
-        // device closed after a silence has said nothing, so its failure to open again is told.
-        auto reopen = std::make_shared<Reopen>();
-        reopen->tellIfNone = stoppedForSilence_;
-        std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_] {
-            std::string tried;
-            Opened opened = openFirst(synth, *output, drivers, rate, tried);
-            std::lock_guard lock(reopen->mutex);
-            // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
-            if (!reopen->abandoned) reopen->opened = std::move(opened);
-            reopen->tried = std::move(tried);
-            reopen->finished = true;
-            reopen->done.notify_all();
-        }).detach();
-        reopen_ = std::move(reopen);
-    }
+    if (use == OutputUse::Song) lastSong_ = lastSound_;
+    if (stream_ && use_ == use) return true;
+    // Waited for only when this call starts it; one still hanging from before is not waited on again.
+    const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
     takeReopened(fresh ? kOpenWaitMs : 0);
     return stream_ != nullptr;
+}
+
+bool Synth::startOpening(OutputUse use) {
+    if (reopen_) return false;
+    // Nothing is said when this finds no device either: the loss (or the start) has said so. A
+    // device closed after a silence has said nothing, so its failure to open again is told.
+    auto reopen = std::make_shared<Reopen>();
+    reopen->tellIfNone = stoppedForSilence_;
+    std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_, use] {
+        std::string tried;
+        Opened opened = openFirst(synth, *output, drivers, rate, use, tried);
+        std::lock_guard lock(reopen->mutex);
+        // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
+        if (!reopen->abandoned) reopen->opened = std::move(opened);
+        reopen->tried = std::move(tried);
+        reopen->finished = true;
+        reopen->done.notify_all();
+    }).detach();
+    reopen_ = std::move(reopen);
+    return true;
 }
 
 SynthOptions Synth::offline() {
@@ -513,9 +527,12 @@ void Synth::noteOn(int channel, int note, int velocity, Due due) {
         post({Command::Kind::NoteOff, channel, note, 0, 0, due});
         return;
     }
+    const Clock::time_point now = Clock::now();
+    // A key after a song: heard on a device opened for keys, which takes what is waiting.
+    if (!due && stream_ && use_ == OutputUse::Song && now - lastSong_ >= kSongHold) ensureOutput(OutputUse::Keys);
     post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
     // The note is in: it sounds from the first block of a device opened now.
-    lastSound_ = Clock::now();
+    lastSound_ = now;
     if (stoppedForSilence_) wake();
 }
 
@@ -535,6 +552,7 @@ void Synth::allNotesOff() {
 
 void Synth::post(const Command &command) {
     if (!synth_) return;
+    if (command.due) lastSong_ = Clock::now();
     if (!stream_) {
         apply(command);
         return;

@@ -134,8 +134,14 @@ class Synth {
     // server that stopped answering (not gone, just not answering) holds a PulseAudio connect until
     // it answers, and the window must not wait on that. A device that opens later is taken at the
     // next look (the watch, or the next Play).
-    bool ensureOutput();
+    // A device open for the other use is opened again for this one the same way; the one playing
+    // goes on until the new one takes over, and hands it what it has not played yet.
+    bool ensureOutput(OutputUse use = OutputUse::Keys);
     static constexpr int kOpenWaitMs = 250;
+    // What the device is open for. A device opened for a song goes back to keys once no song's
+    // event has come for kSongHold and nothing sounds (the watch), or at once for a key after that.
+    OutputUse outputUse() const { return use_; }
+    static constexpr std::chrono::milliseconds kSongHold{2000};
     // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
     // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
     // audio thread has not run yet, is not taken for one. A device that has sounded no note for
@@ -197,18 +203,27 @@ class Synth {
         std::unique_ptr<AudioStream> stream;
         std::shared_ptr<Gate> gate;
         std::string driver;
+        OutputUse use = OutputUse::Keys;
     };
     // Tries the drivers in turn; `tried` lists them for the notice. Touches nothing of the
     // synthesizer but what the render callback does once its gate is open, so it may run on
     // another thread.
     static Opened openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                            double sampleRate, std::string &tried);
+                            double sampleRate, OutputUse use, std::string &tried);
+    // Makes an opened stream the one that plays; one playing before stops where it is.
     void take(Opened opened);
+    // Starts trying the drivers for `use` on a thread of their own, unless that is under way.
+    // False when it was under way already.
+    bool startOpening(OutputUse use);
     // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
     void takeReopened(int waitMs);
     // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
-    // stopped answering would hold the window for good.
+    // stopped answering would hold the window for good. What it was given and has not played is
+    // carried out at once.
     void dropOutput();
+    // Shuts the stream's gate and lets it go as dropOutput does, leaving what it has not played to
+    // the stream that takes over.
+    void letGo();
     // Closes the device after a silence, and opens it again for a note.
     void stopForSilence();
     void wake();
@@ -237,6 +252,8 @@ class Synth {
     std::unique_ptr<AudioStream> stream_;
     std::shared_ptr<Gate> gate_;
     std::string driverName_;
+    OutputUse use_ = OutputUse::Keys;
+    Clock::time_point lastSong_;  // when a song's event last came
     bool stallSeen_ = false;
     bool lossTold_ = false;
     std::chrono::milliseconds idleStop_{0};

@@ -43,9 +43,11 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         std::shared_ptr<bool> dead = std::make_shared<bool>(false);
     };
 
-    std::unique_ptr<AudioStream> open(const std::string &driver, double, AudioRender render) override {
+    std::unique_ptr<AudioStream> open(const std::string &driver, double, sonaro::OutputUse use,
+                                      AudioRender render) override {
         std::lock_guard hold(answering);  // a server that does not answer holds the open here
         tried.push_back(driver);
+        uses.push_back(use);
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
         current = stream.get();
@@ -86,6 +88,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::mutex answering;
     std::set<std::string> working;
     std::vector<std::string> tried;
+    std::vector<sonaro::OutputUse> uses;  // what each try was for
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
     int opened = 0;
@@ -335,21 +338,29 @@ TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
     EXPECT_EQ(told.size(), 1u);
 }
 
-// What a device is asked to hold: enough that busy programs beside it do not make it run dry
-// (FluidSynth's own 64 frames are 1.5 ms; a plain stream with 12 ms runs dry beside two busy
-// programs, with 23 ms it holds), little enough that a key sounds within some 30 ms and a song's
-// notes start on time; and no setting makes FluidSynth change the environment while other threads
-// may read it.
-TEST(OutputSettings, EachDriverHoldsAFewMillisecondsAndTheEnvironmentIsLeftAlone) {
+// What a device is asked to hold. For keys, enough that busy programs beside it rarely make it run
+// dry (FluidSynth's own 64 frames are 1.5 ms; a plain stream with 12 ms runs dry beside two busy
+// programs, with 23 ms it mostly holds) and little enough that a key sounds within some 30 ms. For a
+// song, whose notes are placed by time, enough that it never runs dry. No setting makes FluidSynth
+// change the environment while other threads may read it.
+TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlone) {
     ASSERT_NE(sonaro::fluid::api(), nullptr);
+    using sonaro::OutputUse;
     struct Case {
         const char *driver;
+        OutputUse use;
         bool holdsEveryPeriod;  // ALSA's buffer is its periods; PulseAudio and SDL2 hold one
+        double leastMs, mostMs;
     };
-    for (const Case &c : {Case{"pulseaudio", false}, Case{"alsa", true}, Case{"sdl2", false}}) {
-        SCOPED_TRACE(c.driver);
+    const Case cases[] = {
+        {"pulseaudio", OutputUse::Keys, false, 20, 25}, {"alsa", OutputUse::Keys, true, 20, 25},
+        {"sdl2", OutputUse::Keys, false, 20, 25},       {"pulseaudio", OutputUse::Song, false, 80, 100},
+        {"alsa", OutputUse::Song, true, 80, 100},       {"sdl2", OutputUse::Song, false, 80, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + (c.use == OutputUse::Song ? " song" : " keys"));
         fluid_settings_t *settings = new_fluid_settings();
-        ASSERT_TRUE(sonaro::setOutputSettings(settings, c.driver, 44100));
+        ASSERT_TRUE(sonaro::setOutputSettings(settings, c.driver, 44100, c.use));
         int period = 0, periods = 0;
         double rate = 0;
         fluid_settings_getint(settings, "audio.period-size", &period);
@@ -358,8 +369,8 @@ TEST(OutputSettings, EachDriverHoldsAFewMillisecondsAndTheEnvironmentIsLeftAlone
         EXPECT_EQ(rate, 44100);
         const double blockMs = 1000.0 * period / rate;
         const double heldMs = blockMs * (c.holdsEveryPeriod ? periods : 1);
-        EXPECT_GE(heldMs, 20.0);
-        EXPECT_LE(heldMs, 25.0);
+        EXPECT_GE(heldMs, c.leastMs);
+        EXPECT_LE(heldMs, c.mostMs);
         EXPECT_EQ(period & (period - 1), 0);  // a power of two, as SDL2 needs
         char *role = nullptr;
         ASSERT_EQ(fluid_settings_dupstr(settings, "audio.pulseaudio.media-role", &role), FLUID_OK);
@@ -367,6 +378,60 @@ TEST(OutputSettings, EachDriverHoldsAFewMillisecondsAndTheEnvironmentIsLeftAlone
         fluid_free(role);
         delete_fluid_settings(settings);
     }
+}
+
+// A song plays on a device opened for it; the one that played keys goes on until the new one takes
+// over and hands it what it has not played. After the song the device goes back to keys: at the
+// watch once nothing sounds, or at the next key.
+TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
+    using namespace std::chrono;
+    using sonaro::OutputUse;
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    ASSERT_EQ(synth->outputUse(), OutputUse::Keys);
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    player.PlayNote(69, 100);  // given to the keys' device, not played yet
+    FakeOutput::Stream *keys = output->current;
+    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    EXPECT_EQ(output->uses, (std::vector<OutputUse>{OutputUse::Keys, OutputUse::Song}));
+    EXPECT_NE(output->current, keys);
+    ASSERT_EVENTUALLY(output->closed == 1);
+    EXPECT_GT(output->playBlock(), 0.05f);  // the new device plays the note
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
+    EXPECT_EQ(output->opened, 2);  // a device open for the song is kept for the next one
+
+    // While the song's notes sound, the device stays; once nothing sounds, the watch opens one for
+    // keys and takes it at its next look.
+    const auto t0 = Synth::Clock::now();
+    player.PlayNote(69, 0, t0);
+    synth->checkOutput(t0 + 10s);
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
+        output->playBlock();
+    ASSERT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0);
+    const auto watchLooks = [&] {
+        synth->checkOutput(t0 + Synth::kSongHold + 1s);
+        return synth->outputUse() == OutputUse::Keys;
+    };
+    ASSERT_EVENTUALLY(watchLooks());
+    EXPECT_EQ(output->opened, 3);
+
+    // A key after a song, before the watch has looked, gets a device for keys at once.
+    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
+    ASSERT_EQ(output->opened, 4);
+    player.PlayNote(72, 100);  // right after the song: it may still be playing
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    player.PlayNote(72, 0);
+    const auto keyPressed = [&] {
+        player.PlayNote(72, 100);
+        player.PlayNote(72, 0);
+        return synth->outputUse() == OutputUse::Keys;
+    };
+    ASSERT_EVENTUALLY(keyPressed());
+    EXPECT_EQ(output->opened, 5);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
