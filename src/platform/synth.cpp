@@ -246,6 +246,7 @@ void Synth::take(Opened opened) {
     if (!opened.stream) return;
     letGo();
     blockClock_.reset();
+    blocksAsked_ = 0;
     {
         std::lock_guard lock(opened.gate->mutex);
         opened.gate->open = true;
@@ -370,6 +371,13 @@ bool Synth::ensureOutput(OutputUse use) {
     const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
     takeReopened(fresh ? kOpenWaitMs : 0);
+    // A device asks for its first blocks in a rush while it fills its buffer; only the blocks
+    // after show where a song's notes fall. The song waits for them, a tenth of a second or so.
+    if (fresh && stream_ && use_ == OutputUse::Song) {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kOpenWaitMs);
+        while (blocksAsked_ < kSettleBlocks && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return stream_ != nullptr;
 }
 
@@ -611,6 +619,7 @@ int Synth::processForDevice(Clock::time_point asked, int len, int nfx, float *fx
     // Each command is carried out at its frame, the block rendered up to there first. A command
     // never goes before one given earlier.
     const BlockClock::Span span = blockClock_.next(asked, len, sampleRate_);
+    ++blocksAsked_;
     int done = 0;
     int result = FLUID_OK;
     while (!held_.empty()) {

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -272,6 +273,10 @@ class Synth {
     // is open, only the window's thread once it is shut.
     std::deque<Command> held_;
     BlockClock blockClock_{kDueDelay};
+    // The blocks the device playing has asked for; a device opened for a song is waited for until it
+    // has asked for kSettleBlocks.
+    std::atomic<int> blocksAsked_ = 0;
+    static constexpr int kSettleBlocks = 4;
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };
