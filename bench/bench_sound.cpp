@@ -205,10 +205,14 @@ double delayMs(Recorder &recorder, long long noteOn) {
     return s.at < 0 ? -1 : (s.at - noteOn) / 1000.0;
 }
 
+double key(Recorder &recorder);
+
+// Takes of a short song as Play plays it, each followed by a piano key.
 int play(Recorder &recorder, int takes) {
     int silentTakes = 0;
     for (int take = 1; take <= takes; ++take) {
         // As Play does: the device is made sure of, then the song plays on the window's note players.
+        const long long pressed = now();
         sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
         mPlayer player;
         if (!player.setRingToneText("take:d=4,o=5,b=120:c,d,e,a")) return 1;
@@ -229,9 +233,11 @@ int play(Recorder &recorder, int takes) {
         }
         const Recorder::Runs runs = recorder.silentRuns(start.frame, end, 16);
         std::printf(
-            "take %d: %d silent runs of 16+ samples in %.2f s, longest %.1f ms; first note after %.1f ms\n",
+            "take %d: %d silent runs of 16+ samples in %.2f s, longest %.1f ms; first note after %.1f ms "
+            "(%.1f ms after Play)",
             take, runs.count, (end - start.frame) / kRate, runs.longest * 1000 / kRate,
-            (start.at - first) / 1000.0);
+            (start.at - first) / 1000.0, (start.at - pressed) / 1000.0);
+        std::printf("; then a key after %.1f ms\n", key(recorder));
         std::fflush(stdout);
         idle(1000);
     }

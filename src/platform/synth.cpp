@@ -228,9 +228,10 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
         // Through the limiter, once the gate is open; silence before and after.
-        auto render = [synth, gate](Clock::time_point asked, int len, int nfx, float *fx[], int nout,
-                                    float *out[]) {
+        auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[], int nout,
+                                                float *out[]) {
             std::lock_guard lock(gate->mutex);
+            gate->asked(asked, len, sampleRate);
             if (gate->open) return synth->processForDevice(asked, len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
             return static_cast<int>(FLUID_OK);
@@ -246,7 +247,6 @@ void Synth::take(Opened opened) {
     if (!opened.stream) return;
     letGo();
     blockClock_.reset();
-    blocksAsked_ = 0;
     {
         std::lock_guard lock(opened.gate->mutex);
         opened.gate->open = true;
@@ -371,12 +371,11 @@ bool Synth::ensureOutput(OutputUse use) {
     const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
     takeReopened(fresh ? kOpenWaitMs : 0);
-    // A device asks for its first blocks in a rush while it fills its buffer; only the blocks
-    // after show where a song's notes fall. The song waits for them, a tenth of a second or so.
+    // Only the blocks after a new device's first rush show where a song's notes fall: the song
+    // waits for them, a tenth of a second or so.
     if (fresh && stream_ && use_ == OutputUse::Song) {
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kOpenWaitMs);
-        while (blocksAsked_ < kSettleBlocks && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!gate_->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return stream_ != nullptr;
 }
@@ -536,8 +535,9 @@ void Synth::noteOn(int channel, int note, int velocity, Due due) {
         return;
     }
     const Clock::time_point now = Clock::now();
-    // A key after a song: heard on a device opened for keys, which takes what is waiting.
-    if (!due && stream_ && use_ == OutputUse::Song && now - lastSong_ >= kSongHold) ensureOutput(OutputUse::Keys);
+    // A key after a song (keys do not sound while one plays): heard on a device opened for keys,
+    // which takes over what is waiting.
+    if (!due && stream_ && use_ == OutputUse::Song) ensureOutput(OutputUse::Keys);
     post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
     // The note is in: it sounds from the first block of a device opened now.
     lastSound_ = now;
@@ -619,7 +619,6 @@ int Synth::processForDevice(Clock::time_point asked, int len, int nfx, float *fx
     // Each command is carried out at its frame, the block rendered up to there first. A command
     // never goes before one given earlier.
     const BlockClock::Span span = blockClock_.next(asked, len, sampleRate_);
-    ++blocksAsked_;
     int done = 0;
     int result = FLUID_OK;
     while (!held_.empty()) {

@@ -140,7 +140,7 @@ class Synth {
     bool ensureOutput(OutputUse use = OutputUse::Keys);
     static constexpr int kOpenWaitMs = 250;
     // What the device is open for. A device opened for a song goes back to keys once no song's
-    // event has come for kSongHold and nothing sounds (the watch), or at once for a key after that.
+    // event has come for kSongHold and nothing sounds (the watch), or at once for a key.
     OutputUse outputUse() const { return use_; }
     static constexpr std::chrono::milliseconds kSongHold{2000};
     // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
@@ -198,6 +198,15 @@ class Synth {
     struct Gate {
         std::mutex mutex;
         bool open = false;
+        // A device asks for its first blocks in a rush while it fills its buffer; it has settled
+        // once a block is asked for at least half a block's time after the one before.
+        std::atomic<bool> settled = false;
+        std::optional<Clock::time_point> lastAsk;
+        void asked(Clock::time_point at, int frames, double sampleRate) {
+            if (lastAsk && std::chrono::duration<double>(at - *lastAsk).count() >= 0.5 * frames / sampleRate)
+                settled = true;
+            lastAsk = at;
+        }
     };
     // A stream opened by a driver, not yet playing: its gate stays shut until it is taken.
     struct Opened {
@@ -273,10 +282,6 @@ class Synth {
     // is open, only the window's thread once it is shut.
     std::deque<Command> held_;
     BlockClock blockClock_{kDueDelay};
-    // The blocks the device playing has asked for; a device opened for a song is waited for until it
-    // has asked for kSettleBlocks.
-    std::atomic<int> blocksAsked_ = 0;
-    static constexpr int kSettleBlocks = 4;
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };

@@ -418,19 +418,22 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     ASSERT_EVENTUALLY(watchLooks());
     EXPECT_EQ(output->opened, 3);
 
-    // A key after a song, before the watch has looked, gets a device for keys at once.
+    // A key after a song, before the watch has looked, gets a device for keys at once, and is heard
+    // on it. A song's own notes, and the ends of notes, leave the device as it is.
     ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
     ASSERT_EQ(output->opened, 4);
-    player.PlayNote(72, 100);  // right after the song: it may still be playing
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    player.PlayNote(72, 100, Synth::Clock::now());
     player.PlayNote(72, 0);
-    const auto keyPressed = [&] {
-        player.PlayNote(72, 100);
-        player.PlayNote(72, 0);
-        return synth->outputUse() == OutputUse::Keys;
-    };
-    ASSERT_EVENTUALLY(keyPressed());
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    player.PlayNote(74, 100);
+    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
     EXPECT_EQ(output->opened, 5);
+    // The song's note comes first, in the block where it falls due; the key right after it.
+    const auto t = Synth::Clock::now();
+    float peak = 0;
+    for (int k = 0; k < 3; ++k)
+        for (float v : output->blockAt(t + k * milliseconds(100), 4410)) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
     EXPECT_TRUE(told.empty());
 }
 
