@@ -83,21 +83,19 @@ bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, do
 
 BlockClock::Span BlockClock::next(Clock::time_point asked, int frames, double sampleRate) {
     const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / sampleRate));
-    const auto off = asked - expected_;
-    if (!started_ || off > length || off < -length / 2) {
-        // The first ask, one after a stall, or one of the quick asks of a device that fills its
-        // buffer: the blocks are counted from here.
+    if (!started_) {
         expected_ = asked;
         started_ = true;
-    } else if (off < Clock::duration::zero()) {
-        // A device asks for a block when it has room for it, never before, but its thread may be
-        // woken late: the earliest asks show where its blocks really fall.
-        expected_ = asked;
     } else {
-        // Late asks move the clock a sixteenth of the way, so that it still follows a device whose
-        // clock runs a little slower than this one.
-        expected_ += off / 16;
+        const auto off = asked - expected_;
+        // A device asks for a block once it has room for it, late by however long its server's and
+        // its own thread's wake-ups take: the earliest asks show where its blocks fall. The quick
+        // asks of a device filling its buffer show nothing; an ask more than a block late follows
+        // a stall, after which the blocks fall anew.
+        const bool quick = asked - lastAsk_ < length / 2;
+        if (off > length || (off < Clock::duration::zero() && !quick)) expected_ = asked;
     }
+    lastAsk_ = asked;
     const Span span{expected_ - delay_ - length, expected_ - delay_};
     expected_ += length;
     return span;

@@ -71,12 +71,12 @@ void setSoundEnvironment();
 
 // Where a device's blocks fall on the steady clock, so that a note given the time it is due can be
 // placed in a block to the frame. A device asks for its blocks one block's length apart on its
-// own clock, give or take the scheduling of its thread; the clock follows those asks, smoothed, and
-// lets each block stand for one block's length of due times that ended `delay` before the block
+// own clock, give or take the scheduling of its thread; the clock follows the earliest of those asks
+// and lets each block stand for one block's length of due times that ended `delay` before the block
 // was asked for. A note is therefore heard that long, and one block, after it was due, whichever
 // moment between two asks it came: the delay leaves the window's thread that much time to be late
-// with a note. An ask far from where it was expected (the first one, or one after the device
-// stalled) sets the clock anew.
+// with a note. The first ask, and one more than a block late (after the device stalled), set the
+// clock anew.
 class BlockClock {
   public:
     using Clock = AudioClock;
@@ -95,6 +95,7 @@ class BlockClock {
     Clock::duration delay_;
     bool started_ = false;
     Clock::time_point expected_;  // when the next block should be asked for
+    Clock::time_point lastAsk_;
 };
 
 // Tells a running stream from a dead one. FluidSynth has no word for a driver that died: its

@@ -262,9 +262,18 @@ void Synth::take(Opened opened) {
 
 void Synth::takeReopened(int waitMs) {
     if (!reopen_) return;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(reopen_->mutex);
-    if (!reopen_->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return reopen_->finished; }))
-        return;
+    if (!reopen_->done.wait_until(lock, until, [&] { return reopen_->finished; })) return;
+    // While a device plays, a new one takes over only once it has settled: a sound server may hold a
+    // new stream back for a second or more before it plays it, and the one playing goes on meanwhile.
+    if (stream_ && reopen_->opened.stream) {
+        const std::shared_ptr<Gate> gate = reopen_->opened.gate;
+        lock.unlock();
+        while (!gate->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!gate->settled) return;  // taken at a later look
+        lock.lock();
+    }
     Opened opened = std::move(reopen_->opened);
     const bool tellIfNone = reopen_->tellIfNone;
     const std::string tried = reopen_->tried;
@@ -372,9 +381,9 @@ bool Synth::ensureOutput(OutputUse use) {
     stoppedForSilence_ = false;
     takeReopened(fresh ? kOpenWaitMs : 0);
     // Only the blocks after a new device's first rush show where a song's notes fall: the song
-    // waits for them, a tenth of a second or so.
+    // waits for them, a tenth of a second or so, or as long as the server holds the new stream back.
     if (fresh && stream_ && use_ == OutputUse::Song) {
-        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kOpenWaitMs);
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSettleWaitMs);
         while (!gate_->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return stream_ != nullptr;

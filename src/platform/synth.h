@@ -139,6 +139,11 @@ class Synth {
     // goes on until the new one takes over, and hands it what it has not played yet.
     bool ensureOutput(OutputUse use = OutputUse::Keys);
     static constexpr int kOpenWaitMs = 250;
+    // A device opened for a song when none played is waited for until it has settled (Gate), at most
+    // this long: a PulseAudio null sink left without streams holds a new one back until the end of
+    // its own two-second wait, and a song started meanwhile would have its first notes squeezed
+    // together. While a device plays, the sink stays awake and a new one settles at once.
+    static constexpr int kSettleWaitMs = 2000;
     // What the device is open for. A device opened for a song goes back to keys once no song's
     // event has come for kSongHold and nothing sounds (the watch), or at once for a key.
     OutputUse outputUse() const { return use_; }

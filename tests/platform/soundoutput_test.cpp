@@ -50,6 +50,14 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         uses.push_back(use);
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
+        // A device's first asks, a block apart: it has settled, as a real one does once its server
+        // plays it.
+        if (settleOnOpen) {
+            std::vector<float> l(4410), r(4410);
+            float *out[2] = {l.data(), r.data()};
+            const auto t = sonaro::AudioClock::now();
+            for (int i = 0; i < 2; ++i) stream->render(t + i * std::chrono::milliseconds(100), 4410, 0, nullptr, 2, out);
+        }
         current = stream.get();
         currentDead = stream->dead;
         ++opened;
@@ -89,6 +97,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::set<std::string> working;
     std::vector<std::string> tried;
     std::vector<sonaro::OutputUse> uses;  // what each try was for
+    bool settleOnOpen = true;  // false: a server that holds new streams back
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
     int opened = 0;
@@ -456,7 +465,7 @@ TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
 }
 
 // Where a device's blocks fall: each block stands for one block's length of due times, ending the
-// delay before it was asked for; late asks move the clock a little, early ones set it.
+// delay before it was asked for; the earliest asks set the clock, and a stall sets it anew.
 TEST(BlockClock, EachBlockStandsForTheBlocksLengthOfDueTimesBeforeItWasAsked) {
     using namespace std::chrono;
     using sonaro::BlockClock;
@@ -473,10 +482,10 @@ TEST(BlockClock, EachBlockStandsForTheBlocksLengthOfDueTimesBeforeItWasAsked) {
     };
     const Case cases[] = {
         {"on time", {0, 10, 20, 30}, 30 - 5},
-        {"one late ask moves the clock a sixteenth of the way", {0, 10, 20, 31.6}, 30.1 - 5},
+        {"a late ask leaves the clock as it was", {0, 10, 20, 31.6}, 30 - 5},
         {"an early ask sets it", {0, 10, 20, 28}, 28 - 5},
-        {"the quick asks of a device filling its buffer set it", {0, 1, 11, 21}, 21 - 5},
-        {"so does an ask after a stall", {0, 10, 20, 80}, 80 - 5},
+        {"a quick ask of a device filling its buffer leaves it, the next early one sets it", {0, 1, 11, 21}, 21 - 5},
+        {"an ask more than a block late, after a stall, sets it", {0, 10, 20, 80}, 80 - 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,6 +519,29 @@ long firstSound(const std::vector<float> &samples) {
     return -1;
 }
 
+// A sound server may hold a new stream back before it plays it (a PulseAudio null sink does, for up
+// to two seconds after its last stream left). The device that plays goes on until the new one has
+// settled, so that nothing waiting is lost in a stream that does not play yet.
+TEST_F(LostDevice, TheDevicePlayingGoesOnUntilTheNewOneHasSettled) {
+    using namespace std::chrono;
+    using sonaro::OutputUse;
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    output->settleOnOpen = false;
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));  // the keys' device still plays
+    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
+    EXPECT_EQ(output->opened, 2);
+    EXPECT_EQ(output->closed, 0);
+    // The server plays the new stream: its blocks come a block apart; the next look takes it.
+    std::vector<float> l(4410), r(4410);
+    float *out[2] = {l.data(), r.data()};
+    const auto t = sonaro::AudioClock::now();
+    for (int i = 0; i < 2; ++i) output->current.load()->render(t + i * milliseconds(100), 4410, 0, nullptr, 2, out);
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    ASSERT_EVENTUALLY(output->closed == 1);
+}
+
 // A song's note is placed in the device's block at the frame where its time falls, however long the
 // blocks: the notes of a song keep their spacing to the frame (FluidSynth starts a note on its own
 // 64-frame steps). A key's note sounds from the start of the next block.
@@ -521,13 +553,15 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     constexpr int kFrames = 1024;
     constexpr double kRate = 44100;
     const auto block = duration_cast<Synth::Clock::duration>(duration<double>(kFrames / kRate));
-    const auto t0 = Synth::Clock::now() + seconds(1);
+    // Each case starts well after the last, as a device asks again after a stall.
+    auto t0 = Synth::Clock::now();
     // The frame of the device's stream, counted from the block asked for at t0, where a time is heard.
     const auto frameHeard = [&](Synth::Clock::time_point due) {
         return std::lround(duration<double>(due - t0 + block + Synth::kDueDelay).count() * kRate);
     };
     for (double dueMs : {0.0, 5.0, 17.3, 30.0, 61.9}) {
         SCOPED_TRACE(dueMs);
+        t0 += seconds(100);
         NotePlayer player(*synth);
         player.setInstrument(17);
         const auto due = t0 + duration_cast<Synth::Clock::duration>(duration<double, std::milli>(dueMs));
@@ -549,7 +583,7 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     NotePlayer key(*synth);
     key.setInstrument(17);
     key.PlayNote(69, 100);
-    const long at = firstSound(output->blockAt(t0 + seconds(10), kFrames));
+    const long at = firstSound(output->blockAt(t0 + seconds(100), kFrames));
     EXPECT_GE(at, 0);
     EXPECT_LE(at, kStartsWithin);
 }
