@@ -208,12 +208,7 @@ void Synth::tellNoDevice(const std::string &tried) {
 
 Synth::~Synth() {
     if (watch_) delete watch_.data();
-    if (reopen_) {
-        std::lock_guard lock(reopen_->mutex);
-        if (reopen_->finished && reopen_->opened.stream)
-            std::thread([s = std::move(reopen_->opened.stream)]() mutable { s.reset(); }).detach();
-        reopen_->abandoned = true;
-    }
+    abandonReopen();
     // A running device stops here, before the synth is freed (member order would do it too); a dead
     // one may never return from its last write, so it is let go instead.
     if (stream_ && !stream_->alive())
@@ -375,7 +370,10 @@ bool Synth::ensureOutput(OutputUse use) {
     if (stream_ && !stream_->alive()) lose();
     lastSound_ = Clock::now();  // a song or a note is about to sound
     if (use == OutputUse::Song) lastSong_ = lastSound_;
-    if (stream_ && use_ == use) return true;
+    if (stream_ && use_ == use) {
+        abandonReopen();  // one for the other use, which would take over in the middle of this
+        return true;
+    }
     // Waited for only when this call starts it; one still hanging from before is not waited on again.
     const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
@@ -387,6 +385,17 @@ bool Synth::ensureOutput(OutputUse use) {
         while (!gate_->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return stream_ != nullptr;
+}
+
+void Synth::abandonReopen() {
+    if (!reopen_) return;
+    {
+        std::lock_guard lock(reopen_->mutex);
+        if (reopen_->finished && reopen_->opened.stream)
+            std::thread([s = std::move(reopen_->opened.stream)]() mutable { s.reset(); }).detach();
+        reopen_->abandoned = true;
+    }
+    reopen_.reset();
 }
 
 bool Synth::startOpening(OutputUse use) {

@@ -230,6 +230,8 @@ class Synth {
     // Starts trying the drivers for `use` on a thread of their own, unless that is under way.
     // False when it was under way already.
     bool startOpening(OutputUse use);
+    // Lets the drivers' thread finish on its own; whatever it opens is closed, never taken.
+    void abandonReopen();
     // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
     void takeReopened(int waitMs);
     // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that

@@ -100,7 +100,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     bool settleOnOpen = true;  // false: a server that holds new streams back
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
-    int opened = 0;
+    std::atomic<int> opened = 0;
     std::atomic<int> closed = 0;
 };
 
@@ -155,7 +155,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     player.PlayNote(72, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_TRUE(synth->ensureOutput());
-    EXPECT_EQ(output->opened, 2);  // a device that plays is kept
+    EXPECT_EQ(output->opened.load(), 2);  // a device that plays is kept
     EXPECT_EQ(told.size(), 1u);
 
     // A second loss is news again.
@@ -247,7 +247,7 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
     }
     // The server answers while the song plays: the watch takes the device as soon as it is open.
     EXPECT_EVENTUALLY(synth->hasDevice());
-    EXPECT_EQ(output->opened, 2);
+    EXPECT_EQ(output->opened.load(), 2);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_EQ(told.size(), 1u);
 }
@@ -287,7 +287,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     player.PlayNote(69, 100);
     EXPECT_TRUE(synth->hasDevice());
     EXPECT_FALSE(synth->stoppedForSilence());
-    EXPECT_EQ(output->opened, 2);
+    EXPECT_EQ(output->opened.load(), 2);
     EXPECT_GT(output->playBlock(), 0.05f);
     player.PlayNote(69, 0);
     for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
@@ -295,7 +295,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     // Again, and Play opens it this time.
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
     EXPECT_TRUE(synth->ensureOutput());
-    EXPECT_EQ(output->opened, 3);
+    EXPECT_EQ(output->opened.load(), 3);
     EXPECT_TRUE(told.empty());  // nothing was missing
     EXPECT_EQ(synth->noSoundReason(), "");
 }
@@ -409,7 +409,7 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     ASSERT_EVENTUALLY(output->closed == 1);
     EXPECT_GT(output->playBlock(), 0.05f);  // the new device plays the note
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    EXPECT_EQ(output->opened, 2);  // a device open for the song is kept for the next one
+    EXPECT_EQ(output->opened.load(), 2);  // a device open for the song is kept for the next one
 
     // While the song's notes sound, the device stays; once nothing sounds, the watch opens one for
     // keys and takes it at its next look.
@@ -425,18 +425,18 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
         return synth->outputUse() == OutputUse::Keys;
     };
     ASSERT_EVENTUALLY(watchLooks());
-    EXPECT_EQ(output->opened, 3);
+    EXPECT_EQ(output->opened.load(), 3);
 
     // A key after a song, before the watch has looked, gets a device for keys at once, and is heard
     // on it. A song's own notes, and the ends of notes, leave the device as it is.
     ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EQ(output->opened, 4);
+    ASSERT_EQ(output->opened.load(), 4);
     player.PlayNote(72, 100, Synth::Clock::now());
     player.PlayNote(72, 0);
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     player.PlayNote(74, 100);
     EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
-    EXPECT_EQ(output->opened, 5);
+    EXPECT_EQ(output->opened.load(), 5);
     // The song's note comes first, in the block where it falls due; the key right after it.
     const auto t = Synth::Clock::now();
     float peak = 0;
@@ -530,7 +530,7 @@ TEST_F(LostDevice, TheDevicePlayingGoesOnUntilTheNewOneHasSettled) {
     output->settleOnOpen = false;
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));  // the keys' device still plays
     EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
-    EXPECT_EQ(output->opened, 2);
+    EXPECT_EQ(output->opened.load(), 2);
     EXPECT_EQ(output->closed, 0);
     // The server plays the new stream: its blocks come a block apart; the next look takes it.
     std::vector<float> l(4410), r(4410);
@@ -540,6 +540,17 @@ TEST_F(LostDevice, TheDevicePlayingGoesOnUntilTheNewOneHasSettled) {
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     ASSERT_EVENTUALLY(output->closed == 1);
+
+    // The watch starts a device for keys after the song; Play comes before it has settled. The song
+    // keeps its device, and the one for keys never takes over in the middle of it.
+    synth->checkOutput(Synth::Clock::now() + Synth::kSongHold + seconds(1));
+    ASSERT_EVENTUALLY(output->opened == 3);
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
+    ASSERT_EVENTUALLY(output->closed == 2);  // the one for keys, never taken
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    EXPECT_TRUE(synth->hasDevice());
+    EXPECT_EQ(output->opened.load(), 3);
 }
 
 // A song's note is placed in the device's block at the frame where its time falls, however long the
