@@ -205,25 +205,50 @@ double delayMs(Recorder &recorder, long long noteOn) {
     return s.at < 0 ? -1 : (s.at - noteOn) / 1000.0;
 }
 
-double key(Recorder &recorder);
+double key(Recorder &recorder) {
+    sonaro::NotePlayer piano;
+    const long long on = now();
+    piano.PlayNote(60, 100);
+    const double ms = delayMs(recorder, on);
+    idle(250);
+    piano.PlayNote(60, 0);
+    return ms;
+}
+
+// A song played as Play plays it: the device is made sure of for a song, then the song plays on the
+// window's note players, on its own instrument unless 0.
+struct Played {
+    bool parsed = false;
+    std::size_t before = 0;         // the frames recorded before it
+    std::vector<long long> onsets;  // when each note-on was sent
+};
+Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
+    Played p;
+    sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
+    mPlayer player;
+    if (!player.setRingToneText(text)) return p;
+    if (instrument != 0) player.setInstrument(instrument);
+    sonaro::NotePlayer song;
+    sonaro::NotePlayerSink synthSink(song);
+    StampingSink sink(synthSink);
+    sonaro::QtPlayHost host(sink);
+    p.parsed = true;
+    p.before = recorder.frames();
+    player.playTone(host);
+    idle(400);  // the last note's release and the recorder catch up
+    p.onsets = std::move(sink.onsets);
+    return p;
+}
 
 // Takes of a short song as Play plays it, each followed by a piano key.
 int play(Recorder &recorder, int takes) {
     int silentTakes = 0;
     for (int take = 1; take <= takes; ++take) {
-        // As Play does: the device is made sure of, then the song plays on the window's note players.
         const long long pressed = now();
-        sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
-        mPlayer player;
-        if (!player.setRingToneText("take:d=4,o=5,b=120:c,d,e,a")) return 1;
-        sonaro::NotePlayer song;
-        sonaro::NotePlayerSink synthSink(song);
-        StampingSink sink(synthSink);
-        sonaro::QtPlayHost host(sink);
-        const std::size_t before = recorder.frames();
-        player.playTone(host);
-        idle(400);  // the last note's release and the recorder catch up
-        const long long first = sink.onsets.empty() ? now() : sink.onsets.front();
+        const Played played = playSong(recorder, "take:d=4,o=5,b=120:c,d,e,a");
+        if (!played.parsed) return 1;
+        const std::size_t before = played.before;
+        const long long first = played.onsets.empty() ? now() : played.onsets.front();
         const Recorder::Sound start = recorder.firstSoundAfter(first, 200);
         const std::size_t end = recorder.lastSound(1000);
         if (start.at < 0 || start.frame < before) {
@@ -255,19 +280,11 @@ int rhythm(Recorder &recorder, int takes) {
         sonaro::Synth &synth = sonaro::Synth::shared();
         if (take % 2 == 0) synth.checkOutput(sonaro::Synth::Clock::now() + std::chrono::hours(1));
         std::printf("take %d: the device was %s\n", take, synth.hasDevice() ? "open" : "closed");
-        synth.ensureOutput(sonaro::OutputUse::Song);
-        mPlayer player;
-        if (!player.setRingToneText("take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f"))
-            return 1;
-        player.setInstrument(116);  // a woodblock: each note has died away before the next
-        sonaro::NotePlayer song;
-        sonaro::NotePlayerSink synthSink(song);
-        StampingSink sink(synthSink);
-        sonaro::QtPlayHost host(sink);
-        const std::size_t before = recorder.frames();
-        player.playTone(host);
-        idle(400);
-        const std::vector<std::size_t> starts = recorder.onsets(before, recorder.frames(), 6000);
+        // A woodblock: each note has died away before the next.
+        const Played played =
+            playSong(recorder, "take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f", 116);
+        if (!played.parsed) return 1;
+        const std::vector<std::size_t> starts = recorder.onsets(played.before, recorder.frames(), 6000);
         if (starts.size() != kNotes) {
             std::printf("take %d: %zu note starts heard, %d played\n", take, starts.size(), kNotes);
             continue;
@@ -288,16 +305,6 @@ int rhythm(Recorder &recorder, int takes) {
     }
     std::printf("worst over all takes: %.1f ms\n", worstAll);
     return 0;
-}
-
-double key(Recorder &recorder) {
-    sonaro::NotePlayer piano;
-    const long long on = now();
-    piano.PlayNote(60, 100);
-    const double ms = delayMs(recorder, on);
-    idle(250);
-    piano.PlayNote(60, 0);
-    return ms;
 }
 
 int keys(Recorder &recorder, int count) {

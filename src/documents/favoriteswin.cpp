@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -251,6 +250,7 @@ FavoritesWin *FavoritesWin::open(mainWin &w) {
 }
 
 FavoritesWin::FavoritesWin(QWidget *parent) : sonaro::Window(parent) {
+    setClosesOnEscape(true);
     setObjectName(QStringLiteral("FavoritesWin"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -644,15 +644,6 @@ void FavoritesWin::Event_Activate() {
 bool FavoritesWin::event(QEvent *e) {
     if (e->type() == QEvent::WindowActivate) Event_Activate();
     return sonaro::Window::event(e);
-}
-
-void FavoritesWin::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        close();
-        return;
-    }
-    sonaro::Window::keyPressEvent(e);
 }
 
 void FavoritesWin::closeEvent(QCloseEvent *e) {

@@ -121,8 +121,6 @@ class FavoritesWin : public sonaro::Window {
   protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    // Esc closes the window, as Close does.
-    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     explicit FavoritesWin(QWidget *parent);

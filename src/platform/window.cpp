@@ -156,7 +156,8 @@ void Window::showEvent(QShowEvent *event) {
 }
 
 void Window::keyPressEvent(QKeyEvent *event) {
-    if (windowModality() != Qt::NonModal && event->matches(QKeySequence::Close)) {
+    const bool escape = closesOnEscape_ && event->key() == Qt::Key_Escape;
+    if (escape || (windowModality() != Qt::NonModal && event->matches(QKeySequence::Close))) {
         close();
         event->accept();
         return;

@@ -64,6 +64,8 @@ class Window : public QMainWindow, public PropertyTarget {
 
     void setContentSize(int w, int h);
     void setTitle(const QString &t);
+    // Esc closes the window wherever the focus is (a window with nothing to cancel: a box to read).
+    void setClosesOnEscape(bool on) { closesOnEscape_ = on; }
     QString title() const { return title_; }
 
     // The colours every window of the program is drawn in, whatever the desktop's theme: the
@@ -80,7 +82,7 @@ class Window : public QMainWindow, public PropertyTarget {
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // A modal window answers the platform's Close Window keys itself: the menu bar that carries
-    // the command cannot be used while the window is up.
+    // the command cannot be used while the window is up. Esc closes a window that asks for it.
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
@@ -91,6 +93,7 @@ class Window : public QMainWindow, public PropertyTarget {
     void applyConstraints();
     int topBarHeight() const;
     QWidget *content_;
+    bool closesOnEscape_ = false;
     QWidget *topBar_ = nullptr;
     int topBarShown_ = 0;  // the height the window has grown by for the bar
     std::vector<std::unique_ptr<Control>> controls_;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QUrl>
 #include <cstring>
@@ -123,6 +122,7 @@ aboutDialog *aboutDialog::showAbout() {
 }
 
 aboutDialog::aboutDialog() : sonaro::Window(nullptr) {
+    setClosesOnEscape(true);
     setObjectName(QStringLiteral("aboutDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -237,11 +237,3 @@ bool aboutDialog::runMenuHandler(const QString &handlerName, int) {
     return true;
 }
 
-void aboutDialog::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        e->accept();
-        return;
-    }
-    sonaro::Window::keyPressEvent(e);
-}

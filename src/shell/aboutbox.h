@@ -49,9 +49,6 @@ class aboutDialog : public sonaro::Window, public MenuTarget {
     bool runMenuHandler(const QString &handlerName, int index) override;
     static std::vector<sonaro::ControlSpec> layoutSpecs();
 
-  protected:
-    void keyPressEvent(class QKeyEvent *e) override;
-
   private:
     aboutDialog();
     void Layout();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -224,6 +223,7 @@ tutorialWin *tutorialWin::instance(mainWin &main) {
 }
 
 tutorialWin::tutorialWin(mainWin &main) : sonaro::Window(&main), main_(main) {
+    setClosesOnEscape(true);
     setObjectName(QStringLiteral("tutorialWin"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -251,15 +251,6 @@ void tutorialWin::openAt(int row) {
     raise();
     activateWindow();
     PopupMenu1()->setFocus();
-}
-
-void tutorialWin::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        e->accept();
-        return;
-    }
-    sonaro::Window::keyPressEvent(e);
 }
 
 void tutorialWin::Layout() {

@@ -57,8 +57,6 @@ class tutorialWin : public sonaro::Window {
 
   protected:
     void closeEvent(QCloseEvent *e) override;
-    // Esc closes the window, as it closes the other windows of the program.
-    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     explicit tutorialWin(mainWin &main);

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -205,6 +204,7 @@ void updateWin::check() {
 }
 
 updateWin::updateWin() : sonaro::Window(nullptr) {
+    setClosesOnEscape(true);
     setObjectName(QStringLiteral("updateWin"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -399,15 +399,6 @@ void updateWin::say(const QString &message, const QString &explanation) {
 
 void updateWin::PushButton1_Action() {
     close();
-}
-
-void updateWin::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        PushButton1_Action();
-        e->accept();
-        return;
-    }
-    sonaro::Window::keyPressEvent(e);
 }
 
 void updateWin::closeEvent(QCloseEvent *e) {

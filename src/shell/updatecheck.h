@@ -76,7 +76,6 @@ class updateWin : public sonaro::Window {
 
   protected:
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     updateWin();
