@@ -24,6 +24,11 @@ QString songFilter() {
            QStringLiteral(" (*.qo4c *.txt)");
 }
 
+// The extension of a song, without its dot.
+QString songSuffix(bool plainText) {
+    return plainText ? QStringLiteral("txt") : QStringLiteral("qo4c");
+}
+
 }  // namespace
 
 QString SongSaver::kNotSaved() {
@@ -75,7 +80,7 @@ QString SongSaver::suggestedName(const QString &theFileName, bool plainText) {
     name.replace(QLatin1Char(':'), QLatin1Char(' '));
     for (int i = 0; i < 3; ++i) name.replace(QLatin1String("  "), QLatin1String(" "));
     name.replace(QLatin1String("&&"), QLatin1String("&"));
-    return name + (plainText ? QStringLiteral(".txt") : QStringLiteral(".qo4c"));
+    return name + QLatin1Char('.') + songSuffix(plainText);
 }
 
 QString SongSaver::archiveFolder() {
@@ -168,7 +173,9 @@ bool SongSaver::saveFile(bool saveAs) {
         const QString name = suggestedName(doc->theFileName, plainText);
         const QString folder = startFolder();
         const QString suggested = folder.isEmpty() ? name : QDir(folder).filePath(name);
-        chosen = sonaro::dialogs().saveFile(&w_, mainWin::kSaveYour(), suggested, songFilter());
+        // A name typed without an extension gets the one suggested, so that Open lists the song.
+        chosen = sonaro::dialogs().saveFile(&w_, mainWin::kSaveYour(), suggested, songFilter(),
+                                            songSuffix(plainText));
         if (chosen.isEmpty()) {
             putCaretBack(caret);
             return false;

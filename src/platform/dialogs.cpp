@@ -76,8 +76,16 @@ QString QtDialogs::openFile(QWidget *parent, const QString &title, const QString
 }
 
 QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &suggested,
-                            const QString &filter) {
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+                            const QString &filter, const QString &suffix) {
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    // Qt's own dialog adds the suffix before it asks whether to replace a file. A desktop's dialog
+    // (through a platform theme) asks for the name as typed and Qt adds the suffix only once it has
+    // closed, so a file of the completed name would be replaced unasked.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> QtDialogs::pickColor(QWidget *parent, const QColor &initial, const QString &prompt) {

@@ -34,8 +34,10 @@ class Dialogs {
     // Empty when the user cancels. `filter` is a Qt name filter ("Songs (*.qo4c *.txt)").
     virtual QString openFile(QWidget *parent, const QString &title, const QString &folder,
                              const QString &filter) = 0;
+    // `suffix` (without its dot) is added to a name typed without an extension of its own; the
+    // question whether to replace an existing file is asked for the name with it.
     virtual QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
-                             const QString &filter) = 0;
+                             const QString &filter, const QString &suffix) = 0;
     virtual std::optional<QColor> pickColor(QWidget *parent, const QColor &initial,
                                             const QString &prompt) = 0;
 };
@@ -50,8 +52,8 @@ class QtDialogs : public Dialogs {
     Answer message(QWidget *parent, const MessageSpec &spec) override;
     QString openFile(QWidget *parent, const QString &title, const QString &folder,
                      const QString &filter) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
-                     const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter,
+                     const QString &suffix) override;
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial, const QString &prompt) override;
 };
 

@@ -125,7 +125,8 @@ TEST_F(SaveSheet, ReturnConfirmsThePreselectedChoiceAndEscCancels) {
 TEST_F(SaveSheet, TheSheetAndTheSaveDialogAfterItSpeakTheLanguageInUse) {
     struct Asked : sonaro::ScriptedDialogs {
         QString title, filter;
-        QString saveFile(QWidget *, const QString &t, const QString &, const QString &f) override {
+        QString saveFile(QWidget *, const QString &t, const QString &, const QString &f,
+                         const QString &) override {
             title = t;
             filter = f;
             return QString();  // cancelled: nothing is written

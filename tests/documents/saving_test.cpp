@@ -6,20 +6,28 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/tidbits.h"
 #include "documents/savewin.h"
@@ -73,10 +81,10 @@ QByteArray readAll(const QString &path) {
 class RecordingDialogs : public sonaro::ScriptedDialogs {
   public:
     std::vector<QString> suggested;
-    QString saveFile(QWidget *parent, const QString &title, const QString &suggestion,
-                     const QString &filter) override {
+    QString saveFile(QWidget *parent, const QString &title, const QString &suggestion, const QString &filter,
+                     const QString &suffix) override {
         suggested.push_back(suggestion);
-        return ScriptedDialogs::saveFile(parent, title, suggestion, filter);
+        return ScriptedDialogs::saveFile(parent, title, suggestion, filter, suffix);
     }
 };
 
@@ -464,6 +472,136 @@ TEST_F(Saving, FileMenuSaveAndSaveAsRunTheSave) {
     EXPECT_TRUE(menus[QStringLiteral("_fileSaveAs_Action")](-1));
     ASSERT_EQ(dialogs_->suggested.size(), 2u) << "Save As always asks";
     EXPECT_TRUE(dialogs_->suggested[1].endsWith(QStringLiteral("/Tune.qo4c")));
+}
+
+// ---- the name typed into the real save dialog ----
+
+// Acts on the first T that is shown, once control is in the loop that runs it (a dialog's own), as
+// a user acts on a dialog once it is up.
+template <typename T>
+class WhenShown : public QObject {
+  public:
+    explicit WhenShown(std::function<void(T &)> act) : act_(std::move(act)) {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        T *shown = e->type() == QEvent::Show && !seen_ ? qobject_cast<T *>(o) : nullptr;
+        if (shown) {
+            seen_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, t = QPointer<T>(shown)] {
+                    if (t) act_(*t);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void(T &)> act_;
+    bool seen_ = false;
+};
+
+// Saving through the program's own dialogs instead of the script.
+class SavingThroughTheDialog : public Saving {
+  protected:
+    void SetUp() override {
+        Saving::SetUp();
+        script_ = sonaro::installDialogs(nullptr);
+    }
+    void TearDown() override {
+        sonaro::installDialogs(std::move(script_));
+        Saving::TearDown();
+    }
+    // In the save dialog: goes to `folder`, types `name` as the file's name and presses Save. The
+    // dialog is closed with Cancel if it is still open then (the user said no to replacing).
+    static void typeAndSave(QFileDialog &d, const QString &folder, const QString &name) {
+        d.setDirectory(folder);
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = d.findChild<QDialogButtonBox *>();
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (edit && save) {
+            // Typed into the focused field, as a user types: without the focus the dialog keeps the
+            // folder it picked on the way ("Brani") as the file chosen.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            edit->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+            edit->clear();
+            QTest::keyClicks(edit, name);
+            EXPECT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); })) << name.toStdString();
+            save->click();
+        } else {
+            ADD_FAILURE() << "no name field or Save button in the save dialog";
+        }
+        if (d.isVisible()) d.reject();
+    }
+
+    static std::string filesIn(const QString &folder) {
+        return QDir(folder).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString();
+    }
+
+    std::unique_ptr<sonaro::Dialogs> script_;
+};
+
+TEST_F(SavingThroughTheDialog, ANameWithoutAnExtensionGetsTheSuggestedOneAndTheModesPrefix) {
+    struct Case {
+        const char *typed;
+        bool ring, plainText;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"scala", false, false, "scala.qo4c"},
+        {"scala", true, false, "cell_scala.qo4c"},
+        {"scala", true, true, "cell_scala.txt"},
+        // An extension of the name's own is kept, even where the other one is suggested.
+        {"scala.txt", false, false, "scala.txt"},
+        {"scala.qo4c", true, true, "cell_scala.qo4c"},
+    };
+    for (const Case &c : cases) {
+        const std::string what =
+            std::string(c.typed) + (c.ring ? " ring tone" : " Music") + (c.plainText ? " as plain text" : "");
+        QTemporaryDir here;
+        ASSERT_TRUE(here.isValid() && QDir(here.path()).mkpath(QStringLiteral("Brani")));
+        if (c.ring) {
+            ringTone(QStringLiteral("Tune"), QStringLiteral("C,D"));
+            answerSheet(c.plainText, true);
+        } else {
+            musicSong(QStringLiteral("Tune"), QStringLiteral("C,D"));
+        }
+        WhenShown<QFileDialog> user([&](QFileDialog &d) {
+            typeAndSave(d, here.path(), QStringLiteral("Brani/") + QString::fromUtf8(c.typed));
+        });
+        EXPECT_TRUE(save(true)) << what;
+        const QString folder = here.filePath(QStringLiteral("Brani"));
+        EXPECT_EQ(filesIn(folder), c.written) << what;
+        EXPECT_EQ(doc_->document, folder + QLatin1Char('/') + QString::fromUtf8(c.written)) << what;
+    }
+}
+
+TEST_F(SavingThroughTheDialog, ACompletedNameThatExistsIsReplacedOnlyWhenTheUserSaysSo) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Brani")));
+    const QString song = path(QStringLiteral("Brani/scala.qo4c"));
+    writeFile(song, "old:d=4,o=5,b=90:v=90,i=1,g");
+    musicSong(QStringLiteral("Tune"), QStringLiteral("C,D"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const bool replace = answer == QMessageBox::Yes;
+        QString asked;
+        WhenShown<QMessageBox> question([&](QMessageBox &box) {
+            asked = box.text();
+            if (QAbstractButton *b = box.button(answer)) b->click();
+        });
+        WhenShown<QFileDialog> user(
+            [this](QFileDialog &d) { typeAndSave(d, dir_.path(), QStringLiteral("Brani/scala")); });
+        EXPECT_EQ(save(true), replace);
+        EXPECT_TRUE(asked.contains(QStringLiteral("scala.qo4c"))) << "asked: " << asked.toStdString();
+        EXPECT_EQ(readAll(song).toStdString(),
+                  replace ? "Tune:d=4,o=5,b=120:v=100,i=33,c,d" : "old:d=4,o=5,b=90:v=90,i=1,g");
+        EXPECT_EQ(filesIn(path(QStringLiteral("Brani"))), "scala.qo4c");
+        EXPECT_EQ(doc_->textChanged(), !replace);
+    }
 }
 
 // ---- faults: the old file stays whole and the window says why ----

@@ -1,5 +1,7 @@
 #include "support/scripteddialogs.h"
 
+#include <QFileInfo>
+
 namespace sonaro {
 
 Answer ScriptedDialogs::message(QWidget *parent, const MessageSpec &spec) {
@@ -19,11 +21,14 @@ QString ScriptedDialogs::openFile(QWidget *, const QString &title, const QString
     return f;
 }
 
-QString ScriptedDialogs::saveFile(QWidget *, const QString &title, const QString &, const QString &) {
+QString ScriptedDialogs::saveFile(QWidget *, const QString &title, const QString &, const QString &,
+                                  const QString &suffix) {
     fileRequests.push_back(title);
     if (files.empty()) return {};
     QString f = files.front();
     files.pop_front();
+    if (!QFileInfo(f).fileName().contains(QLatin1Char('.')) && !QFileInfo(f).isDir())
+        f += QLatin1Char('.') + suffix;
     return f;
 }
 

@@ -11,7 +11,8 @@
 namespace sonaro {
 
 // Answers from a script, in order; records everything it was asked. With the script used up it
-// answers Action, no file and no colour.
+// answers Action, no file and no colour. A scripted save name without an extension gets the
+// suffix, as the real dialog gives it.
 class ScriptedDialogs : public Dialogs {
   public:
     std::deque<Answer> answers;
@@ -24,8 +25,8 @@ class ScriptedDialogs : public Dialogs {
     Answer message(QWidget *parent, const MessageSpec &spec) override;
     QString openFile(QWidget *parent, const QString &title, const QString &folder,
                      const QString &filter) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &suggested,
-                     const QString &filter) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter,
+                     const QString &suffix) override;
     std::optional<QColor> pickColor(QWidget *parent, const QColor &initial, const QString &prompt) override;
 };
 
