@@ -9,6 +9,7 @@
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
 #include "mainwindow/mainwin.h"
+#include "platform/modalwait.h"
 
 using sonaro::controlPlace;
 using sonaro::ControlSpec;
@@ -74,6 +75,7 @@ void saveWin::showModal(QWidget *parent) {
     QEventLoop loop;
     QObject::connect(s, &saveWin::closed, &loop, &QEventLoop::quit);
     s->show();
+    const sonaro::ModalWait wait;
     loop.exec(QEventLoop::DialogExec);
 }
 

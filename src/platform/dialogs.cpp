@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/modalwait.h"
+
 namespace sonaro {
 
 namespace {
@@ -61,8 +63,11 @@ Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
     QPushButton *alt =
         spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
     box.setDefaultButton(action);
-    if (cancel) box.setEscapeButton(cancel);
+    // Esc, or the box closed for the program (a quit), answers Cancel where the box has one, else
+    // its action: every box can be closed.
+    box.setEscapeButton(cancel ? cancel : action);
     if (parent) box.setWindowModality(Qt::WindowModal);
+    const ModalWait wait;
     box.exec();
     if (cancel && box.clickedButton() == cancel) return Answer::Cancel;
     if (alt && box.clickedButton() == alt) return Answer::Alternate;
@@ -72,6 +77,7 @@ Answer QtDialogs::message(QWidget *parent, const MessageSpec &spec) {
 
 QString QtDialogs::openFile(QWidget *parent, const QString &title, const QString &folder,
                             const QString &filter) {
+    const ModalWait wait;
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
@@ -84,11 +90,13 @@ QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString
     // (through a platform theme) asks for the name as typed and Qt adds the suffix only once it has
     // closed, so a file of the completed name would be replaced unasked.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const ModalWait wait;
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> QtDialogs::pickColor(QWidget *parent, const QColor &initial, const QString &prompt) {
+    const ModalWait wait;
     const QColor c = QColorDialog::getColor(initial, parent, prompt);
     if (!c.isValid()) return std::nullopt;
     return c;

@@ -37,6 +37,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/keyboardstate.h"
+#include "platform/modalwait.h"
 #include "shell/appcommands.h"
 #include "shell/commandline.h"
 #include "shell/helppage.h"
@@ -116,6 +117,35 @@ void onQuitSignal(int) {
     errno = saved;
 }
 
+bool quitAsked = false;
+
+// The windows close as Quit closes them, but never under a box, a dialog or a sheet that waits for
+// its answer: the code that showed it goes on with the window afterwards. The waiting one is
+// answered as cancelled (closed), and once it has returned the next is, until none waits.
+void closeWhenNothingWaits() {
+    static bool closing = false;
+    // The close question of unsaved work, or a save it led to, is up: it keeps asking.
+    if (closing) return;
+    static bool answering = false;
+    if (answering) return;  // one box at a time: its wait has not returned yet
+    if (sonaro::modalWaiting()) {
+        if (QWidget *box = QApplication::activeModalWidget()) box->close();
+        answering = true;
+        sonaro::whenModalWaitEnds([] {
+            answering = false;
+            closeWhenNothingWaits();
+        });
+        return;
+    }
+    closing = true;
+    // The main window closes the others as it goes (the Find window only hides when asked alone).
+    if (mainWin::exists())
+        mainWin::instance()->close();
+    else
+        QApplication::closeAllWindows();
+    closing = false;
+}
+
 // SIGTERM and SIGINT (a logout, a kill, Ctrl+C in a terminal) ask the windows to close, as Quit
 // does: a playing song stops at once and the program ends the usual way.
 void quitOnSignals(QApplication &app) {
@@ -124,7 +154,8 @@ void quitOnSignals(QApplication &app) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
-        QApplication::closeAllWindows();
+        quitAsked = true;
+        closeWhenNothingWaits();
     });
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
@@ -134,9 +165,10 @@ void quitOnSignals(QApplication &app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
-// Whether the main window is still up: not deleted, and not closed and waiting to be deleted.
+// Whether the main window is still up: not deleted, not closed and waiting to be deleted, and not
+// about to close for a quit signal.
 bool windowOpen(const QPointer<mainWin> &window) {
-    return window && window->isVisible();
+    return window && window->isVisible() && !quitAsked;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/tidbits.h"
 #include "documents/preferences.h"
 #include "platform/dialogs.h"
+#include "platform/modalwait.h"
 #include "platform/modetimer.h"
 #include "shell/aboutbox.h"
 
@@ -200,6 +201,7 @@ void updateWin::check() {
     QEventLoop loop;
     QObject::connect(w, &updateWin::closed, &loop, &QEventLoop::quit);
     w->show();
+    const sonaro::ModalWait wait;
     loop.exec(QEventLoop::DialogExec);
 }
 

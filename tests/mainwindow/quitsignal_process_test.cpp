@@ -1,13 +1,16 @@
-// The real program on a first start, asked to quit (a logout, a kill, Ctrl+C) while its welcome is up
-// and a song waits to be opened once the welcome is dismissed.
+// The real program asked to quit (a logout, a kill, Ctrl+C) while a box, a dialog or a window of it
+// is up: the welcome of a first start with a song waiting behind it, and every kind of box or dialog
+// a user can bring up.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "support/testfiles.h"
@@ -30,6 +33,8 @@ class FirstStart {
     }
     QString song() const { return song_; }
     QString missing() const { return home_.filePath(QStringLiteral("Missing.qo4c")); }
+    const QTemporaryDir &home() const { return home_; }
+    void set(const char *name, const QString &value) { env_.insert(QString::fromLatin1(name), value); }
 
     std::unique_ptr<QProcess> start(const QStringList &args) const {
         auto p = std::make_unique<QProcess>();
@@ -88,6 +93,111 @@ TEST(QuitSignal, DuringTheFirstStartsWelcomeEndsCleanlyWithASongWaiting) {
             EXPECT_TRUE(ended) << what;
             EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << what;
             EXPECT_EQ(first->exitCode(), 0) << what;
+        }
+    }
+}
+
+// A start that is not the first: the window comes up without the welcome.
+class UsedBefore : public FirstStart {
+  public:
+    UsedBefore() {
+        QDir().mkpath(prefsFolder());
+        QDir().mkpath(archive());
+        sonaro::writeFile(prefsFolder() + QStringLiteral("/Sonaro Preferences21"), QByteArray());
+        sonaro::writeFile(older(), kOlder);
+        sonaro::writeFile(archive() + QStringLiteral("/Morning.qo4c"), kOlder);
+    }
+    // A song of an earlier version: opening it shows a box that says so.
+    QString older() const { return home().filePath(QStringLiteral("Morning.qo4c")); }
+
+    static constexpr const char *kOlder = "Morning:d=4,o=5,b=200:e,d,c";
+
+  private:
+    QString prefsFolder() const { return home().filePath(QStringLiteral("config/Sonaro Prefs")); }
+    QString archive() const { return prefsFolder() + QStringLiteral("/Sonaro Archive"); }
+};
+
+// Every file under `folder` with what it holds, but the preferences (written at every close) and
+// the toolkit's own memory of its file dialog's folders.
+std::map<std::string, std::string> filesUnder(const QString &folder) {
+    std::map<std::string, std::string> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral("/Sonaro Preferences21")) ||
+            path.endsWith(QStringLiteral("/QtProject.conf")))
+            continue;
+        QFile f(path);
+        files[path.toStdString()] = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "(unreadable)";
+    }
+    return files;
+}
+
+// Until the start has said a line holding `what`; false when it ends first.
+bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what) {
+    const auto shown = [&] {
+        said += p.readAllStandardOutput();
+        return said.contains(what);
+    };
+    return QTest::qWaitFor([&] { return shown() || p.state() == QProcess::NotRunning; }, 30000) && shown();
+}
+
+// Whatever box, dialog or window Sonaro shows, a quit signal while it is up ends the program
+// cleanly, and writes nothing the user did not ask for.
+TEST(QuitSignal, WhileABoxOrDialogIsUpEndsCleanlyAndWritesNothing) {
+    struct Case {
+        const char *name;
+        bool songOnCommandLine;  // the older song is named on the command line
+        const char *handedOver;  // a later start hands over this file of the home folder
+        const char *command;     // then this menu command is chosen
+        const char *after;       // once this song is shown ("" for the new document)
+        bool chooseOlder;        // a file dialog chooses the older song
+        const char *shows;       // what is up when the signal comes
+    };
+    const Case cases[] = {
+        {"older song handed over", false, "Morning.qo4c", "", "", false, "message: It seems"},
+        {"older song on the command line", true, "", "", "", false, "message: It seems"},
+        {"older song chosen in File > Open", false, "", "fileOpen", "", true, "message: It seems"},
+        {"older song chosen in the Archive menu", false, "", "Morning", "", false, "message: It seems"},
+        {"a file not there handed over", false, "Missing.qo4c", "", "", false, "message: "},
+        {"the open dialog", false, "", "fileOpen", "", false, "shown: QFileDialog"},
+        {"Preferences", false, "", "editPrefs", "", false, "shown: prefWin"},
+        {"Find", false, "", "editFind", "Waiting.qo4c", false, "shown: FindWin"},
+        {"the save dialog", false, "", "fileSaveAs", "Waiting.qo4c", false, "shown: QFileDialog"},
+    };
+    for (const int sig : {SIGTERM, SIGINT}) {
+        for (const Case &c : cases) {
+            const std::string what = std::string(c.name) + ", signal " + std::to_string(sig);
+            UsedBefore user;
+            // A song opened plays at once, as it does by default, and goes on in the window after
+            // the box; where a command follows the song, it is chosen with no song playing.
+            if (!*c.after) user.set("SONARO_PLAY_OPENED", QStringLiteral("1"));
+            user.set("SONARO_COMMAND", QString::fromLatin1(c.command));
+            user.set("SONARO_COMMAND_AFTER", QString::fromLatin1(c.after));
+            if (c.chooseOlder) user.set("SONARO_CHOOSE", user.older());
+            QStringList args;
+            if (c.songOnCommandLine) args = {user.older()};
+            if (QByteArray(c.after) == "Waiting.qo4c") args = {user.song()};
+            const std::map<std::string, std::string> before = filesUnder(user.home().path());
+            const std::unique_ptr<QProcess> first = user.start(args);
+            QByteArray said;
+            if (*c.handedOver) {
+                ASSERT_TRUE(waitForLine(*first, said, "document: ")) << what << "\n" << said.constData();
+                const std::unique_ptr<QProcess> second = user.start({user.home().filePath(c.handedOver)});
+                ASSERT_TRUE(second->waitForFinished(30000)) << what;
+                EXPECT_EQ(second->exitCode(), 0) << what;
+            }
+            ASSERT_TRUE(waitForLine(*first, said, c.shows)) << what << ": never showed\n" << said.constData();
+            ::kill(static_cast<pid_t>(first->processId()), sig);
+            const bool ended = first->waitForFinished(15000);
+            if (!ended) {
+                first->kill();
+                first->waitForFinished(5000);
+            }
+            EXPECT_TRUE(ended) << what;
+            EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << what;
+            EXPECT_EQ(first->exitCode(), 0) << what;
+            EXPECT_EQ(filesUnder(user.home().path()), before) << what;
         }
     }
 }
