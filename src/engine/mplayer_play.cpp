@@ -8,13 +8,15 @@
 
 namespace {
 
-// No note may keep sounding once playback has left, whichever way it leaves.
+// No note may keep sounding once playback has left, whichever way it leaves; the sink hears that
+// the song has begun and, on the way out, that it is over.
 class Silencer {
   public:
-    explicit Silencer(NoteSink &sink) : sink_(sink) {}
+    explicit Silencer(NoteSink &sink) : sink_(sink) { sink_.songStarts(); }
     ~Silencer() {
         try {
             sink_.allNotesOff();
+            sink_.songEnds();
         } catch (...) {
         }
     }

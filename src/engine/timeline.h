@@ -97,6 +97,11 @@ struct NoteSink {
     virtual void noteOff(Voice voice, int note) = 0;
     // Silences every voice at once; sent on every way out of playback.
     virtual void allNotesOff() = 0;
+    // A song begins, and ends: every event between the two belongs to it, however long its rests.
+    // The end is told on every way out of playback (played to its end, Esc, a quit, an error),
+    // after the notes are silenced.
+    virtual void songStarts() {}
+    virtual void songEnds() {}
     // An event of a song, sent when it is due: `dueMicros`, on the playback host's clock. A sink
     // that can place a note at the time it was due, rather than when it arrives, uses it; by
     // default the event is simply sent.

@@ -123,7 +123,10 @@ Synth::Loaded Synth::load(const SynthOptions &options) {
 Synth::Synth(const SynthOptions &options) : Synth(options, load(options)) {}
 
 Synth::Synth(const SynthOptions &options, Loaded loaded)
-    : idleStop_(options.idleStopMs), lastSound_(Clock::now()), sampleRate_(options.sampleRate) {
+    : idleStop_(options.idleStopMs),
+      giveUpOpen_(options.giveUpOpenMs),
+      lastSound_(Clock::now()),
+      sampleRate_(options.sampleRate) {
     limiterRelease_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * sampleRate_)));
     channelTaken_.assign(kChannels, false);
     notice_ = options.noSoundNotice;
@@ -185,6 +188,9 @@ Synth::Synth(const SynthOptions &options, Loaded loaded)
 
     // Without a SoundFont there is nothing to play, so no device is opened.
     output_ = options.output ? options.output : fluidAudioOutput();
+    if (QCoreApplication *app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
+        handOver_ = std::make_unique<QObject>();
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
         take(openFirst(this, *output_, drivers_, sampleRate_, OutputUse::Keys, tried));
@@ -209,6 +215,7 @@ void Synth::tellNoDevice(const std::string &tried) {
 Synth::~Synth() {
     if (watch_) delete watch_.data();
     abandonReopen();
+    handOver_.reset();
     // A running device stops here, before the synth is freed (member order would do it too); a dead
     // one may never return from its last write, so it is let go instead.
     if (stream_ && !stream_->alive())
@@ -223,8 +230,8 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
         // Through the limiter, once the gate is open; silence before and after.
-        auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[], int nout,
-                                                float *out[]) {
+        auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[],
+                                                int nout, float *out[]) {
             std::lock_guard lock(gate->mutex);
             gate->asked(asked, len, sampleRate);
             if (gate->open) return synth->processForDevice(asked, len, nfx, fx, nout, out);
@@ -265,7 +272,8 @@ void Synth::takeReopened(int waitMs) {
     if (stream_ && reopen_->opened.stream) {
         const std::shared_ptr<Gate> gate = reopen_->opened.gate;
         lock.unlock();
-        while (!gate->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!gate->settled && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (!gate->settled) return;  // taken at a later look
         lock.lock();
     }
@@ -276,6 +284,15 @@ void Synth::takeReopened(int waitMs) {
     reopen_.reset();
     if (!opened.stream && tellIfNone) tellNoDevice(tried);
     take(std::move(opened));
+}
+
+void Synth::takeOpened(const std::shared_ptr<Reopen> &reopen) {
+    if (reopen != reopen_) return;  // given up, or taken already
+    // A song's last notes die away on its own device; the watch hands over after them.
+    if (stream_ && use_ == OutputUse::Song && reopen->use == OutputUse::Keys &&
+        fl().fluid_synth_get_active_voice_count(synth_.get()) > 0)
+        return;
+    takeReopened(0);
 }
 
 void Synth::dropOutput() {
@@ -332,7 +349,12 @@ void Synth::startWatch(int ms) {
 }
 
 void Synth::checkOutput(Clock::time_point now) {
-    takeReopened(0);
+    // The device for keys opened after a song takes over once the song's last notes have died away.
+    const bool songFading =
+        stream_ && use_ == OutputUse::Song && fl().fluid_synth_get_active_voice_count(synth_.get()) > 0;
+    if (!songFading) takeReopened(0);
+    // A driver that never finishes opening holds no later need back.
+    if (reopen_ && Clock::now() - reopen_->started >= giveUpOpen_) abandonReopen();
     if (!stream_) return;
     if (!stream_->alive()) {
         if (stallSeen_)
@@ -347,10 +369,24 @@ void Synth::checkOutput(Clock::time_point now) {
         lastSound_ = now;
         return;
     }
-    if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_)
-        stopForSilence();
-    else if (use_ == OutputUse::Song && now - lastSong_ >= kSongHold)
-        startOpening(OutputUse::Keys);  // after a song, keys are heard at once again
+    // A rest of a song is part of it: its device stays.
+    if (songPlaying_) return;
+    if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_) stopForSilence();
+}
+
+void Synth::beginSong() {
+    songPlaying_ = true;
+    lastSound_ = Clock::now();
+    // A device for keys still opening after the last song would take over in the middle of this one.
+    if (stream_ && reopen_ && reopen_->use != use_) abandonReopen();
+}
+
+void Synth::endSong() {
+    songPlaying_ = false;
+    lastSound_ = Clock::now();  // the idle close counts from the song's end
+    // Keys get their quick device back at once; it takes over once the song has died away, or at
+    // the next key.
+    if (stream_ && use_ == OutputUse::Song) startOpening(OutputUse::Keys);
 }
 
 void Synth::stopForSilence() {
@@ -360,16 +396,13 @@ void Synth::stopForSilence() {
     stoppedForSilence_ = true;
 }
 
-void Synth::wake() {
-    ensureOutput();
-}
-
-bool Synth::ensureOutput(OutputUse use) {
+bool Synth::ensureOutput(OutputUse use, int waitMs) {
     if (drivers_.empty() || soundFont_ < 0) return false;
+    // A device opening for the other use is never taken for this one.
+    if (reopen_ && reopen_->use != use) abandonReopen();
     takeReopened(0);
     if (stream_ && !stream_->alive()) lose();
     lastSound_ = Clock::now();  // a song or a note is about to sound
-    if (use == OutputUse::Song) lastSong_ = lastSound_;
     if (stream_ && use_ == use) {
         abandonReopen();  // one for the other use, which would take over in the middle of this
         return true;
@@ -377,12 +410,13 @@ bool Synth::ensureOutput(OutputUse use) {
     // Waited for only when this call starts it; one still hanging from before is not waited on again.
     const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
-    takeReopened(fresh ? kOpenWaitMs : 0);
+    takeReopened(fresh ? waitMs : 0);
     // Only the blocks after a new device's first rush show where a song's notes fall: the song
     // waits for them, a tenth of a second or so, or as long as the server holds the new stream back.
     if (fresh && stream_ && use_ == OutputUse::Song) {
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSettleWaitMs);
-        while (!gate_->settled && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!gate_->settled && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return stream_ != nullptr;
 }
@@ -404,7 +438,9 @@ bool Synth::startOpening(OutputUse use) {
     // device closed after a silence has said nothing, so its failure to open again is told.
     auto reopen = std::make_shared<Reopen>();
     reopen->tellIfNone = stoppedForSilence_;
-    std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_, use] {
+    reopen->use = use;
+    std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_, use,
+                 handOver = handOver_.get()] {
         std::string tried;
         Opened opened = openFirst(synth, *output, drivers, rate, use, tried);
         std::lock_guard lock(reopen->mutex);
@@ -413,6 +449,11 @@ bool Synth::startOpening(OutputUse use) {
         reopen->tried = std::move(tried);
         reopen->finished = true;
         reopen->done.notify_all();
+        // Taken on the window's thread as soon as it can be. Told under the lock: a synthesizer
+        // that goes abandons this first, and its hand-over object goes only after that.
+        if (handOver && !reopen->abandoned)
+            QMetaObject::invokeMethod(
+                handOver, [synth, reopen] { synth->takeOpened(reopen); }, Qt::QueuedConnection);
     }).detach();
     reopen_ = std::move(reopen);
     return true;
@@ -555,11 +596,11 @@ void Synth::noteOn(int channel, int note, int velocity, Due due) {
     const Clock::time_point now = Clock::now();
     // A key after a song (keys do not sound while one plays): heard on a device opened for keys,
     // which takes over what is waiting.
-    if (!due && stream_ && use_ == OutputUse::Song) ensureOutput(OutputUse::Keys);
+    if (!due && !songPlaying_ && stream_ && use_ == OutputUse::Song) ensureOutput(OutputUse::Keys);
     post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
     // The note is in: it sounds from the first block of a device opened now.
     lastSound_ = now;
-    if (stoppedForSilence_) wake();
+    if (stoppedForSilence_) ensureOutput();
 }
 
 void Synth::noteOff(int channel, int note, Due due) {
@@ -578,7 +619,6 @@ void Synth::allNotesOff() {
 
 void Synth::post(const Command &command) {
     if (!synth_) return;
-    if (command.due) lastSong_ = Clock::now();
     if (!stream_) {
         apply(command);
         return;

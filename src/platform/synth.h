@@ -25,6 +25,7 @@
 #include "platform/audiooutput.h"
 #include "platform/fluidlib.h"
 
+class QObject;
 class QTimer;
 
 namespace sonaro {
@@ -59,6 +60,9 @@ struct SynthOptions {
     // How long a device may go without a sounding note before the watch closes it (the next note
     // or Play opens it again); 0: it stays open.
     int idleStopMs = 5000;
+    // A device still opening after this long is given up at the watch's next look (its thread is
+    // left to end on its own), so that the next need starts a new one.
+    int giveUpOpenMs = 3000;
 };
 
 class Synth {
@@ -137,17 +141,21 @@ class Synth {
     // next look (the watch, or the next Play).
     // A device open for the other use is opened again for this one the same way; the one playing
     // goes on until the new one takes over, and hands it what it has not played yet.
-    bool ensureOutput(OutputUse use = OutputUse::Keys);
+    bool ensureOutput(OutputUse use = OutputUse::Keys, int waitMs = kOpenWaitMs);
     static constexpr int kOpenWaitMs = 250;
     // A device opened for a song when none played is waited for until it has settled (Gate), at most
     // this long: a PulseAudio null sink left without streams holds a new one back until the end of
     // its own two-second wait, and a song started meanwhile would have its first notes squeezed
     // together. While a device plays, the sink stays awake and a new one settles at once.
     static constexpr int kSettleWaitMs = 2000;
-    // What the device is open for. A device opened for a song goes back to keys once no song's
-    // event has come for kSongHold and nothing sounds (the watch), or at once for a key.
+    // What the device is open for. After a song, a device for keys is opened at once; it takes over
+    // once the song's last notes have died away (the watch looks), or at the next key.
     OutputUse outputUse() const { return use_; }
-    static constexpr std::chrono::milliseconds kSongHold{2000};
+    // A song plays from beginSong to endSong (the play chain says so; nothing is guessed from its
+    // rests): its device is neither closed for silence nor switched in between.
+    void beginSong();
+    void endSong();
+    bool songPlaying() const { return songPlaying_; }
     // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
     // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
     // audio thread has not run yet, is not taken for one. A device that has sounded no note for
@@ -188,7 +196,7 @@ class Synth {
     struct Command {
         enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff };
         Kind kind;
-        int channel = -1;  // -1: every channel
+        int channel = -1;         // -1: every channel
         int a = 0, b = 0, c = 0;  // note and velocity, or channel type, bank and program
         Due due;
     };
@@ -234,6 +242,9 @@ class Synth {
     void abandonReopen();
     // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
     void takeReopened(int waitMs);
+    struct Reopen;
+    // The drivers' thread is done with `reopen`: what it opened is taken if nothing holds it back.
+    void takeOpened(const std::shared_ptr<Reopen> &reopen);
     // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
     // stopped answering would hold the window for good. What it was given and has not played is
     // carried out at once.
@@ -243,7 +254,6 @@ class Synth {
     void letGo();
     // Closes the device after a silence, and opens it again for a note.
     void stopForSilence();
-    void wake();
     void lose();
     void tell(const NoSound &why);
     void tellNoDevice(const std::string &tried);
@@ -258,6 +268,8 @@ class Synth {
         bool tellIfNone = false;  // nothing has said yet that no device can be opened
         std::string tried;
         Opened opened;
+        OutputUse use = OutputUse::Keys;
+        Clock::time_point started = Clock::now();
     };
 
     // Declared in this order so that the device stops before the synth and the settings go.
@@ -270,14 +282,18 @@ class Synth {
     std::shared_ptr<Gate> gate_;
     std::string driverName_;
     OutputUse use_ = OutputUse::Keys;
-    Clock::time_point lastSong_;  // when a song's event last came
+    bool songPlaying_ = false;
     bool stallSeen_ = false;
     bool lossTold_ = false;
     std::chrono::milliseconds idleStop_{0};
+    std::chrono::milliseconds giveUpOpen_{0};
     Clock::time_point lastSound_;
     bool stoppedForSilence_ = false;
     std::shared_ptr<Reopen> reopen_;
     QPointer<QTimer> watch_;
+    // What a device opened on the drivers' thread is handed over through, on the window's thread,
+    // as soon as it is open; gone with the synthesizer, and with it whatever was still on its way.
+    std::unique_ptr<QObject> handOver_;
     int soundFont_ = -1;
     std::string soundFontPath_;
     std::string noSoundReason_;

@@ -24,6 +24,9 @@ class NotePlayerSink : public NoteSink {
     // Ends that one note of the voice; its other notes sound on.
     void noteOff(Voice voice, int note) override { noteOff(voice, note, {}); }
     void allNotesOff() override;
+    // The synthesizer keeps a song's device from its start to its end, whatever rests it holds.
+    void songStarts() override { synth_().beginSong(); }
+    void songEnds() override { synth_().endSong(); }
     // A song's event is heard at the time it was due (the host's clock is the steady clock).
     void sendDue(const TimelineEvent &event, long long dueMicros) override;
 

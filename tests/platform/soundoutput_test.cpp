@@ -56,7 +56,8 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
             std::vector<float> l(4410), r(4410);
             float *out[2] = {l.data(), r.data()};
             const auto t = sonaro::AudioClock::now();
-            for (int i = 0; i < 2; ++i) stream->render(t + i * std::chrono::milliseconds(100), 4410, 0, nullptr, 2, out);
+            for (int i = 0; i < 2; ++i)
+                stream->render(t + i * std::chrono::milliseconds(100), 4410, 0, nullptr, 2, out);
         }
         current = stream.get();
         currentDead = stream->dead;
@@ -97,7 +98,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::set<std::string> working;
     std::vector<std::string> tried;
     std::vector<sonaro::OutputUse> uses;  // what each try was for
-    bool settleOnOpen = true;  // false: a server that holds new streams back
+    bool settleOnOpen = true;             // false: a server that holds new streams back
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
     std::atomic<int> opened = 0;
@@ -108,8 +109,9 @@ struct LostDevice : ::testing::Test {
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
     std::vector<std::string> told;
 
-    std::unique_ptr<Synth> make(int watchMs, int idleStopMs = 0) {
+    std::unique_ptr<Synth> make(int watchMs, int idleStopMs = 0, int giveUpOpenMs = 3000) {
         sonaro::SynthOptions options;
+        options.giveUpOpenMs = giveUpOpenMs;
         options.drivers = {"pulseaudio", "alsa", "sdl2"};
         options.output = output;
         options.watchMs = watchMs;
@@ -390,8 +392,8 @@ TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlon
 }
 
 // A song plays on a device opened for it; the one that played keys goes on until the new one takes
-// over and hands it what it has not played. After the song the device goes back to keys: at the
-// watch once nothing sounds, or at the next key.
+// over and hands it what it has not played. The song keeps it whatever its rests; after the song a
+// device for keys opens at once, and takes over once nothing sounds, or at the next key.
 TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     using namespace std::chrono;
     using sonaro::OutputUse;
@@ -411,20 +413,23 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
     EXPECT_EQ(output->opened.load(), 2);  // a device open for the song is kept for the next one
 
-    // While the song's notes sound, the device stays; once nothing sounds, the watch opens one for
-    // keys and takes it at its next look.
+    // Once the song is over, a device for keys opens at once; while the song's last note sounds the
+    // song's device stays, and once nothing sounds the watch hands over.
+    synth->beginSong();
     const auto t0 = Synth::Clock::now();
     player.PlayNote(69, 0, t0);
-    synth->checkOutput(t0 + 10s);
+    FakeOutput::Stream *song = output->current;
+    synth->endSong();
+    ASSERT_EVENTUALLY(output->opened == 3);
+    synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    std::vector<float> l(4410), r(4410);
+    float *out[2] = {l.data(), r.data()};
     for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
-        output->playBlock();
+        song->render(Synth::Clock::now(), 4410, 0, nullptr, 2, out);
     ASSERT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0);
-    const auto watchLooks = [&] {
-        synth->checkOutput(t0 + Synth::kSongHold + 1s);
-        return synth->outputUse() == OutputUse::Keys;
-    };
-    ASSERT_EVENTUALLY(watchLooks());
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
     EXPECT_EQ(output->opened.load(), 3);
 
     // A key after a song, before the watch has looked, gets a device for keys at once, and is heard
@@ -484,7 +489,9 @@ TEST(BlockClock, EachBlockStandsForTheBlocksLengthOfDueTimesBeforeItWasAsked) {
         {"on time", {0, 10, 20, 30}, 30 - 5},
         {"a late ask leaves the clock as it was", {0, 10, 20, 31.6}, 30 - 5},
         {"an early ask sets it", {0, 10, 20, 28}, 28 - 5},
-        {"a quick ask of a device filling its buffer leaves it, the next early one sets it", {0, 1, 11, 21}, 21 - 5},
+        {"a quick ask of a device filling its buffer leaves it, the next early one sets it",
+         {0, 1, 11, 21},
+         21 - 5},
         {"an ask more than a block late, after a stall, sets it", {0, 10, 20, 80}, 80 - 5},
     };
     for (const Case &c : cases) {
@@ -536,14 +543,16 @@ TEST_F(LostDevice, TheDevicePlayingGoesOnUntilTheNewOneHasSettled) {
     std::vector<float> l(4410), r(4410);
     float *out[2] = {l.data(), r.data()};
     const auto t = sonaro::AudioClock::now();
-    for (int i = 0; i < 2; ++i) output->current.load()->render(t + i * milliseconds(100), 4410, 0, nullptr, 2, out);
+    for (int i = 0; i < 2; ++i)
+        output->current.load()->render(t + i * milliseconds(100), 4410, 0, nullptr, 2, out);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     ASSERT_EVENTUALLY(output->closed == 1);
 
-    // The watch starts a device for keys after the song; Play comes before it has settled. The song
-    // keeps its device, and the one for keys never takes over in the middle of it.
-    synth->checkOutput(Synth::Clock::now() + Synth::kSongHold + seconds(1));
+    // A device for keys opens after the song; Play comes before it has settled. The song keeps its
+    // device, and the one for keys never takes over in the middle of it.
+    synth->beginSong();
+    synth->endSong();
     ASSERT_EVENTUALLY(output->opened == 3);
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
     ASSERT_EVENTUALLY(output->closed == 2);  // the one for keys, never taken
@@ -623,6 +632,61 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     output->working = {"pulseaudio"};
     ASSERT_TRUE(synth->ensureOutput());
     EXPECT_EQ(voicesAfter(200), 0);
+}
+
+// A song's rests are part of it: however long, its device is neither closed for silence nor given
+// back to keys until the song is over.
+TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
+    using namespace std::chrono;
+    using sonaro::OutputUse;
+    output->working = {"pulseaudio"};
+    auto synth = make(0, 5000);
+    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
+    ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device
+    synth->beginSong();
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    player.PlayNote(69, 100, Synth::Clock::now());
+    player.PlayNote(69, 0, Synth::Clock::now());
+    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
+        output->playBlock();
+    // The watch looks during a 30-second rest.
+    for (int s = 1; s <= 30; ++s) synth->checkOutput(Synth::Clock::now() + seconds(s));
+    EXPECT_TRUE(synth->hasDevice());
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    EXPECT_EQ(output->opened.load(), 2);
+    EXPECT_EQ(output->closed.load(), 1);
+    // Over, the song's silence counts towards the idle close from its end.
+    synth->endSong();
+    synth->checkOutput(Synth::Clock::now() + seconds(6));
+    EXPECT_FALSE(synth->hasDevice());
+}
+
+// A device opening for keys is never taken for a song, and an open that never finishes is given up,
+// so that the next need opens a device of its own.
+TEST_F(LostDevice, APendingOpenIsForItsOwnUseAndOneThatHangsIsGivenUp) {
+    using namespace std::chrono;
+    using sonaro::OutputUse;
+    output->working = {"pulseaudio"};
+    auto synth = make(0, 1, 1);
+    synth->checkOutput(Synth::Clock::now() + seconds(1));  // closed after a silence
+    ASSERT_FALSE(synth->hasDevice());
+    {
+        std::unique_lock server(output->answering);  // the server stops answering for a while
+        NotePlayer player(*synth);
+        player.PlayNote(60, 100);                            // a key starts a device for keys
+        EXPECT_FALSE(synth->ensureOutput(OutputUse::Song));  // Play: one for the song instead
+        synth->checkOutput();                                // that one hangs past its bound, and is given up
+        EXPECT_FALSE(synth->ensureOutput(OutputUse::Song));
+    }
+    ASSERT_EVENTUALLY(synth->hasDevice());  // handed over once open, without waiting for the watch
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    ASSERT_EVENTUALLY(output->opened == 4);
+    // The first device, then the key's, and two for the song (the hung ones end in any order).
+    EXPECT_EQ(std::count(output->uses.begin(), output->uses.end(), OutputUse::Keys), 2);
+    EXPECT_EQ(std::count(output->uses.begin(), output->uses.end(), OutputUse::Song), 2);
+    ASSERT_EVENTUALLY(output->closed == 3);  // the first, then the two given up; never taken
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
 }
 
 }  // namespace
