@@ -27,6 +27,7 @@ namespace sonaro::fluid {
     X(fluid_synth_noteon)           \
     X(fluid_synth_noteoff)          \
     X(fluid_synth_all_notes_off)    \
+    X(fluid_synth_all_sounds_off)   \
     X(fluid_synth_write_float)      \
     X(fluid_synth_process)          \
     X(fluid_synth_get_active_voice_count)

@@ -247,6 +247,9 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
 
 void Synth::take(Opened opened) {
     if (!opened.stream) return;
+    // Notes started while no device played were never heard; they are not heard now either, all at
+    // once. What waits for this device (the key that opened it) comes after.
+    if (!stream_) fl().fluid_synth_all_sounds_off(synth_.get(), -1);
     letGo();
     blockClock_.reset();
     {
@@ -254,6 +257,7 @@ void Synth::take(Opened opened) {
         opened.gate->open = true;
     }
     stream_ = std::move(opened.stream);
+    hadDevice_ = true;
     gate_ = std::move(opened.gate);
     driverName_ = std::move(opened.driver);
     use_ = opened.use;
@@ -284,6 +288,8 @@ void Synth::takeReopened(int waitMs) {
     reopen_.reset();
     if (!opened.stream && tellIfNone) tellNoDevice(tried);
     take(std::move(opened));
+    // Nothing opened and nothing plays: what waited for a device is carried out without one.
+    if (!stream_) applyWaitingCommands();
 }
 
 void Synth::takeOpened(const std::shared_ptr<Reopen> &reopen) {
@@ -318,13 +324,13 @@ void Synth::lose() {
     const std::string driver = driverName_;
     dropOutput();
     noSoundReason_ = "There is no sound: the sound device (" + driver +
-                     ") stopped playing. It is opened again at the next Play.";
+                     ") stopped playing. It is opened again at the next Play or key.";
     if (!lossTold_) {
         lossTold_ = true;
         tell({noSoundReason_,
               texts::text<"Synth.kDeviceLost">(
                   QStringLiteral("There is no sound: the sound device (%1) stopped "
-                                 "playing. It is opened again at the next Play."))
+                                 "playing. It is opened again at the next Play or key."))
                   .arg(QString::fromStdString(driver)),
               true});
     }
@@ -595,12 +601,14 @@ void Synth::noteOn(int channel, int note, int velocity, Due due) {
     }
     const Clock::time_point now = Clock::now();
     // A key after a song (keys do not sound while one plays): heard on a device opened for keys,
-    // which takes over what is waiting.
-    if (!due && !songPlaying_ && stream_ && use_ == OutputUse::Song) ensureOutput(OutputUse::Keys);
+    // which takes over what is waiting. A key with no device (closed after a silence, or lost and
+    // its server perhaps back) opens one as Play does; the note waits for it, the window does not.
+    // Where no device ever opened, Play alone tries again (it says why there is no sound).
+    if (!due && !songPlaying_ && ((stream_ && use_ == OutputUse::Song) || (!stream_ && hadDevice_)))
+        ensureOutput(OutputUse::Keys, 0);
     post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
     // The note is in: it sounds from the first block of a device opened now.
     lastSound_ = now;
-    if (stoppedForSilence_) ensureOutput();
 }
 
 void Synth::noteOff(int channel, int note, Due due) {
@@ -619,10 +627,11 @@ void Synth::allNotesOff() {
 
 void Synth::post(const Command &command) {
     if (!synth_) return;
-    if (!stream_) {
+    if (!stream_ && !reopen_) {
         apply(command);
         return;
     }
+    // While a device opens, what is given waits for it and the device takes it over.
     std::lock_guard lock(commandsMutex_);
     commands_.push_back(command);
 }

@@ -141,6 +141,7 @@ class Synth {
     // next look (the watch, or the next Play).
     // A device open for the other use is opened again for this one the same way; the one playing
     // goes on until the new one takes over, and hands it what it has not played yet.
+    // A key asks with no wait: its note waits for the device instead, and is heard once it opens.
     bool ensureOutput(OutputUse use = OutputUse::Keys, int waitMs = kOpenWaitMs);
     static constexpr int kOpenWaitMs = 250;
     // A device opened for a song when none played is waited for until it has settled (Gate), at most
@@ -283,6 +284,7 @@ class Synth {
     std::string driverName_;
     OutputUse use_ = OutputUse::Keys;
     bool songPlaying_ = false;
+    bool hadDevice_ = false;  // a device has played since the synthesizer was made
     bool stallSeen_ = false;
     bool lossTold_ = false;
     std::chrono::milliseconds idleStop_{0};

@@ -105,6 +105,16 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::atomic<int> closed = 0;
 };
 
+// The notes the synthesizer's voices play.
+std::set<int> keysSounding(Synth &synth) {
+    fluid_voice_t *voices[64] = {};
+    fluid_synth_get_voicelist(synth.handle(), voices, 64, -1);
+    std::set<int> keys;
+    for (fluid_voice_t *v : voices)
+        if (v && fluid_voice_is_playing(v)) keys.insert(fluid_voice_get_key(v));
+    return keys;
+}
+
 struct LostDevice : ::testing::Test {
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
     std::vector<std::string> told;
@@ -175,7 +185,11 @@ TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
     EXPECT_TRUE(synth->ensureOutput());
     EXPECT_EQ(synth->driverName(), "sdl2");
     ASSERT_EQ(told.size(), 1u);
+    // What sounded into the lost device is not heard on the new one; the next note is.
+    EXPECT_LT(output->playBlock(), 1e-3f);
+    player.PlayNote(72, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{72});
 }
 
 TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
@@ -217,12 +231,12 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     output->fail();
     EXPECT_FALSE(synth->ensureOutput());
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(
-        notices[1].reason,
-        "There is no sound: the sound device (alsa) stopped playing. It is opened again at the next Play.");
+    EXPECT_EQ(notices[1].reason,
+              "There is no sound: the sound device (alsa) stopped playing. It is opened again at the next "
+              "Play or key.");
     EXPECT_EQ(notices[1].shown,
               QStringLiteral("Nessun suono: il dispositivo audio (alsa) ha smesso di suonare. "
-                             "Verrà riaperto alla prossima riproduzione."));
+                             "Verrà riaperto alla prossima riproduzione o al prossimo tasto."));
 
     sonaro::SynthOptions noFont = options;
     noFont.soundFontDir = "/nonexistent";
@@ -247,9 +261,11 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
         EXPECT_FALSE(synth->ensureOutput());  // one attempt at a time
         EXPECT_FALSE(synth->hasDevice());
     }
-    // The server answers while the song plays: the watch takes the device as soon as it is open.
+    // The server answers while the song plays: the device is taken as soon as it is open, and the
+    // song's next note is heard on it.
     EXPECT_EVENTUALLY(synth->hasDevice());
     EXPECT_EQ(output->opened.load(), 2);
+    player.PlayNote(72, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
     EXPECT_EQ(told.size(), 1u);
 }
@@ -271,6 +287,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     float *out[2] = {l.data(), r.data()};
     oldRender(sonaro::AudioClock::now(), 512, 0, nullptr, 2, out);
     EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
+    player.PlayNote(72, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
 }
 
@@ -286,8 +303,8 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     ASSERT_EVENTUALLY(output->closed == 1);
     EXPECT_EQ(output->playBlock(), 0.0f);  // no stream asks for sound
     player.setInstrument(17);
-    player.PlayNote(69, 100);
-    EXPECT_TRUE(synth->hasDevice());
+    player.PlayNote(69, 100);  // the note waits for the device, the window does not
+    ASSERT_EVENTUALLY(synth->hasDevice());
     EXPECT_FALSE(synth->stoppedForSilence());
     EXPECT_EQ(output->opened.load(), 2);
     EXPECT_GT(output->playBlock(), 0.05f);
@@ -328,24 +345,25 @@ TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
 }
 
 // A server that went away while the device was closed is told at the next note, once; the next
-// Play tries again.
+// key or Play tries again, and a note given while none could open is never heard later.
 TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
     output->working = {"pulseaudio"};
     auto synth = make(20, 50);
     NotePlayer player(*synth);
+    player.setInstrument(17);  // an organ holds a note for as long as nothing ends it
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
     output->working.clear();
     player.PlayNote(69, 100);
-    player.PlayNote(69, 0);
+    ASSERT_EVENTUALLY(told.size() == 1u);
     EXPECT_FALSE(synth->hasDevice());
-    ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "There is no sound: No sound device could be opened (tried pulseaudio, alsa, sdl2).");
-    output->tried.clear();
-    player.PlayNote(71, 100);  // a note alone does not try again
-    EXPECT_TRUE(output->tried.empty());
+    // The server back, the next key opens a device and is heard on it, without the note before it.
     output->working = {"alsa"};
-    EXPECT_TRUE(synth->ensureOutput());
+    player.PlayNote(72, 100);
+    ASSERT_EVENTUALLY(synth->hasDevice());
     EXPECT_EQ(synth->driverName(), "alsa");
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{72});
     EXPECT_EQ(told.size(), 1u);
 }
 
@@ -440,7 +458,7 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     player.PlayNote(72, 0);
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     player.PlayNote(74, 100);
-    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
+    ASSERT_EVENTUALLY(synth->outputUse() == OutputUse::Keys);  // the window never waits for it
     EXPECT_EQ(output->opened.load(), 5);
     // The song's note comes first, in the block where it falls due; the key right after it.
     const auto t = Synth::Clock::now();
