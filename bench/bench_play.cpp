@@ -13,9 +13,8 @@
 #include <ctime>
 #include <functional>
 
-#include "app/pictures.h"
-#include "app/tidbits.h"
 #include "benchscore.h"
+#include "benchwindow.h"
 #include "mainwindow/mainwin.h"
 #include "mainwindow/playchain.h"
 #include "shell/app.h"
@@ -47,6 +46,7 @@ struct FirstNote : PlayHost, NoteSink {
 };
 
 using bench::score;
+using bench::window;
 
 // A 1 ms timer that ticks through every event loop, nested ones included: the longest gap between
 // its ticks is the window's longest stall, and lastTick when that gap began. `onTick` runs at each
@@ -75,17 +75,6 @@ struct StallWatch {
     }
     void stop() { ticks.stop(); }
 };
-
-mainWin *window() {
-    tidbits::btnStart = theStartBtn();
-    tidbits::btnStop = theStop();
-    mainWin *w = mainWin::instance();
-    App::setUpNewWindow(*w);  // as the program sets a new window up
-    w->VolSlider()->setValue(100);
-    w->tempoSlider()->setValue(120);
-    w->show();
-    return w;
-}
 
 void BM_PlayToFirstNoteOn(benchmark::State &state) {
     sonaro::ScopedScriptedDialogs dialogs;

@@ -1,46 +1,80 @@
 // Playback through the sound server as a listener hears it: the program's real synthesizer plays
 // on the default PulseAudio sink while parec records that sink's monitor, each recorded block
 // stamped as it arrives. From the recording it tells the runs of digital silence inside the notes
-// (the stream ran dry), the time from a note-on to its first sound, and the CPU time the program
-// spends while it plays nothing.
+// (the stream ran dry), the time from a note-on or Play to its first sound, where each note of a
+// song is heard against where the song puts it, and the CPU time the program spends while it
+// plays nothing. Two busy processes (`yes` into /dev/null) run beside it in every mode but idle, as
+// other programs would; each mode ends with the minimum, median and maximum of its figures over its
+// takes, and the load average at its start and end.
 //
 // It needs a PulseAudio server whose default sink is a null sink, e.g.
 //   pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix
 //       --load="module-null-sink sink_name=rec"
 //   pactl set-default-sink rec
 // and is run as
-//   bench_sound play N   N takes of «c,d,e,a»: silent runs inside the notes, the first note's delay
-//   bench_sound keys N   N piano keys, one every 1.5 s: each key's delay
-//   bench_sound idle S   S seconds with nothing played (the CPU time while the device is open and
-//                        in the last 10 s), then a key and its delay
-//   bench_sound rhythm N N takes of short notes 75 ms apart: how far each heard note's start is
-//                        from where the song puts it, counted from the take's first note
-// The recorder's own blocks are 2 ms, so a delay is at most that much longer than the true one;
-// a null sink passes sound to its monitor as it mixes it, before a sound card would play it.
+//   bench_sound play N      N takes of «c,d,e,a»: silent runs inside the notes, the first note's delay
+//   bench_sound keys N      N piano keys, one every 1.5 s: each key's delay
+//   bench_sound idle S      S seconds with nothing played (the CPU time while the device is open for
+//                           keys, for a song, and in the last 10 s), then a key and its delay; the
+//                           recorder's own thread is not counted
+//   bench_sound rhythm N    N takes of short notes 150 ms apart: how far each heard note's start is
+//                           from where the song puts it, counted from the take's first note
+//   bench_sound rest N      the same for «4c,1p,1p,4d,4e,4f» at tempo 80 (a 6 s rest)
+//   bench_sound longrest N  the same with ten whole rests (30 s) instead of two
+//   bench_sound start N     N takes of Play to its first sound, with the device closed after a
+//                           silence, open for a song (Play again just after one) and open for keys
+//   bench_sound window N    the same with Play clicked in the real window (off screen unless
+//                           QT_QPA_PLATFORM names a platform), its start timer and all
+//   bench_sound stream N    N streams opened for keys and N for a song, with no synthesizer: the
+//                           time to open one, to its first ask and past its first rush of asks,
+//                           and from an ask to its block heard, at the open and once settled
+//   bench_sound aftersong N N songs, each followed by four keys 1.5 s apart, the first 1.5 s after
+//                           the song's end
+//   bench_sound lost N      N times: the server stopped and, once the program has seen the device
+//                           gone, started again with the same null sink; then two keys, Play and a
+//                           key. It stops the server it plays on: run it on a private one as above.
+// The songs whose notes are placed play on a woodblock, so that each note has died away before the
+// next and its start stands out. The recorder's own blocks are 2 ms, so a delay is at most that
+// much longer than the true one; a null sink passes sound to its monitor as it mixes it, before a
+// sound card would play it.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "benchwindow.h"
+#include "editing/tagstrip.h"
 #include "engine/mplayer.h"
+#include "platform/audiooutput.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
 #include "playback/notesink.h"
 #include "playback/playhost.h"
 #include "stampingsink.h"
+#include "support/scripteddialogs.h"
 
 namespace {
 
@@ -75,6 +109,9 @@ class Recorder {
                 const ssize_t got = read(fd_, block.data(), block.size() * sizeof(int16_t));
                 if (got <= 0) break;
                 const long long at = now();
+                timespec cpu{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+                cpuMicros_ = cpu.tv_sec * 1'000'000LL + cpu.tv_nsec / 1000;
                 std::lock_guard lock(mutex_);
                 samples_.insert(samples_.end(), block.begin(), block.begin() + got / 2);
                 stamps_.push_back({samples_.size() / 2, at});
@@ -104,6 +141,8 @@ class Recorder {
         std::lock_guard lock(mutex_);
         return samples_.size() / 2;
     }
+    // The processor time the recorder's own thread has used in this process.
+    double cpuSeconds() const { return cpuMicros_ / 1e6; }
     struct Sound {
         std::size_t frame = 0;
         long long at = -1;  // when its block arrived; -1: none
@@ -180,6 +219,80 @@ class Recorder {
     std::mutex mutex_;
     std::vector<int16_t> samples_;
     std::vector<std::pair<std::size_t, long long>> stamps_;  // frames recorded so far, arrival time
+    std::atomic<long long> cpuMicros_ = 0;
+};
+
+// Processes that keep the processor busy beside the benchmark, as other programs would.
+class Busy {
+  public:
+    explicit Busy(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the benchmark, however it ends
+                execlp("sh", "sh", "-c", "exec yes > /dev/null", static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~Busy() {
+        for (const pid_t pid : pids_) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+    int count() const { return static_cast<int>(pids_.size()); }
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+// The load average over the last minute; -1 when the system does not tell it.
+double loadAverage() {
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// One figure over several takes: its minimum, median and maximum. A take that gave none (a sound
+// never heard) is counted apart.
+class Figures {
+  public:
+    explicit Figures(std::string what, std::string unit = "ms")
+        : what_(std::move(what)), unit_(std::move(unit)) {}
+    void add(std::optional<double> value) {
+        if (value)
+            values_.push_back(*value);
+        else
+            ++none_;
+    }
+    bool empty() const { return values_.empty() && none_ == 0; }
+    void print() const {
+        std::vector<double> v = values_;
+        std::sort(v.begin(), v.end());
+        std::printf("%s: ", what_.c_str());
+        if (v.empty()) {
+            std::printf("no figure");
+        } else {
+            const std::size_t n = v.size();
+            const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+            std::printf("min %.1f, median %.1f, max %.1f %s over %zu takes", v.front(), median, v.back(),
+                        unit_.c_str(), n);
+        }
+        if (none_) std::printf("; %d take%s gave none", none_, none_ == 1 ? "" : "s");
+        std::printf("\n");
+    }
+
+  private:
+    std::string what_, unit_;
+    std::vector<double> values_;
+    int none_ = 0;
 };
 
 // Runs the event loop (the synthesizer's watch among it) for a while.
@@ -195,36 +308,101 @@ double cpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The first sound after a note-on: ms from the call to the arrival of the block that holds it.
-double delayMs(Recorder &recorder, long long noteOn) {
-    Recorder::Sound s;
-    for (int i = 0; i < 200 && s.at < 0; ++i) {
-        idle(5);
-        s = recorder.firstSoundAfter(noteOn, 200);
-    }
-    return s.at < 0 ? -1 : (s.at - noteOn) / 1000.0;
+// Milliseconds until something was heard; none: silence.
+using Heard = std::optional<double>;
+
+std::string said(Heard ms) {
+    char b[48];
+    if (ms)
+        std::snprintf(b, sizeof b, "after %.1f ms", *ms);
+    else
+        std::snprintf(b, sizeof b, "never (silent for 1 s)");
+    return b;
 }
 
-double key(Recorder &recorder) {
+// The first sound after `from`: ms from then to the arrival of the block that holds it, waited for
+// a second.
+Heard delayMs(Recorder &recorder, long long from) {
+    for (int i = 0; i < 200; ++i) {
+        idle(5);
+        const Recorder::Sound s = recorder.firstSoundAfter(from, 200);
+        if (s.at >= 0) return (s.at - from) / 1000.0;
+    }
+    return std::nullopt;
+}
+
+// A piano key, let go 250 ms after its press: when it was heard, and how long the press held the
+// window's thread.
+struct Key {
+    Heard heard;
+    double heldMs = 0;
+};
+Key key(Recorder &recorder) {
     sonaro::NotePlayer piano;
     const long long on = now();
     piano.PlayNote(60, 100);
-    const double ms = delayMs(recorder, on);
+    const double held = (now() - on) / 1000.0;
+    const Heard heard = delayMs(recorder, on);
     idle(250);
     piano.PlayNote(60, 0);
-    return ms;
+    return {heard, held};
 }
+
+std::string said(const Key &k) {
+    char b[48];
+    std::snprintf(b, sizeof b, " (the window held %.1f ms)", k.heldMs);
+    return "sounds " + said(k.heard) + b;
+}
+
+struct KeyFigures {
+    Figures heard, held;
+    explicit KeyFigures(const std::string &what)
+        : heard(what + ", press to sound"), held(what + ", the window held by the press") {}
+    void add(const Key &k) {
+        heard.add(k.heard);
+        held.add(k.heldMs);
+    }
+    void print() const {
+        heard.print();
+        held.print();
+    }
+};
+
+// What the device is doing, as Play or a key finds it.
+std::string deviceState() {
+    const sonaro::Synth &synth = sonaro::Synth::shared();
+    if (!synth.hasDevice()) return synth.stoppedForSilence() ? "closed after a silence" : "closed";
+    return synth.outputUse() == sonaro::OutputUse::Song ? "open for a song" : "open for keys";
+}
+
+// Runs the event loop until the synthesizer's watch has closed the device after its silence, at
+// most twice as long as that should take.
+bool waitForIdleClose() {
+    const sonaro::SynthOptions options;
+    const long long until = now() + 2000LL * (options.idleStopMs + options.watchMs);
+    while (!sonaro::Synth::shared().stoppedForSilence() && now() < until) idle(50);
+    return sonaro::Synth::shared().stoppedForSilence();
+}
+
+// A short song whose notes die away at once, so that the next sound heard is its own.
+constexpr const char *kShortSong = "take:d=16,o=6,b=120:c,p,e,p,g,p,c7";
+constexpr int kWoodblock = 116;
 
 // A song played as Play plays it: the device is made sure of for a song, then the song plays on the
 // window's note players, on its own instrument unless 0.
 struct Played {
     bool parsed = false;
+    long long pressed = 0;          // Play
+    long long ready = 0;            // the device made sure of: the window goes on to the song
     std::size_t before = 0;         // the frames recorded before it
     std::vector<long long> onsets;  // when each note-on was sent
+    std::vector<long long> due;     // where the song put each note-on
 };
 Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     Played p;
+    p.pressed = now();
     sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
+    p.ready = now();
     mPlayer player;
     if (!player.setRingToneText(text)) return p;
     if (instrument != 0) player.setInstrument(instrument);
@@ -237,14 +415,70 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     player.playTone(host);
     idle(400);  // the last note's release and the recorder catch up
     p.onsets = std::move(sink.onsets);
+    p.due = std::move(sink.due);
     return p;
+}
+
+// How far each heard note's start is from where the song puts it, in ms, counted from the take's
+// first note; none (and said) when the starts heard are not one to each note played.
+std::optional<std::vector<double>> places(Recorder &recorder, const Played &played) {
+    const std::vector<std::size_t> starts = recorder.onsets(played.before, recorder.frames(), 6000);
+    if (starts.size() != played.due.size() || starts.empty()) {
+        std::printf("%zu note starts heard, %zu played", starts.size(), played.due.size());
+        return std::nullopt;
+    }
+    std::vector<double> off;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        off.push_back((starts[i] - starts[0]) * 1000.0 / kRate - (played.due[i] - played.due[0]) / 1000.0);
+    return off;
+}
+
+// Takes of a song on the woodblock: where each of its notes is heard against where the song puts
+// it. With `closeEveryOther`, every other take starts as Play does after a silence, device closed.
+int placeTakes(Recorder &recorder, int takes, const char *song, bool closeEveryOther) {
+    std::vector<Figures> notes;  // from the second note on
+    Figures worst("the take's note furthest from its place (|off|)");
+    sonaro::Synth &synth = sonaro::Synth::shared();
+    for (int take = 1; take <= takes; ++take) {
+        if (closeEveryOther && take % 2 == 0)
+            synth.checkOutput(sonaro::Synth::Clock::now() + std::chrono::hours(1));
+        const std::string state = deviceState();
+        const Played played = playSong(recorder, song, kWoodblock);
+        if (!played.parsed) return 1;
+        std::printf("take %d (device %s at Play): ", take, state.c_str());
+        const std::optional<std::vector<double>> off = places(recorder, played);
+        if (off) {
+            while (notes.size() + 1 < off->size())
+                notes.emplace_back("note " + std::to_string(notes.size() + 2));
+            double w = 0;
+            std::printf("starts off by (ms)");
+            for (std::size_t i = 0; i < off->size(); ++i) {
+                std::printf(" %+.1f", (*off)[i]);
+                w = std::max(w, std::abs((*off)[i]));
+                if (i > 0) notes[i - 1].add((*off)[i]);
+            }
+            std::printf("; worst %.1f ms", w);
+            worst.add(w);
+        } else {
+            worst.add(std::nullopt);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        idle(500);
+    }
+    for (const Figures &f : notes) f.print();
+    worst.print();
+    return 0;
 }
 
 // Takes of a short song as Play plays it, each followed by a piano key.
 int play(Recorder &recorder, int takes) {
+    Figures runs("silent runs of 16+ samples inside the notes", "runs");
+    Figures longest("longest silent run inside the notes");
+    Figures firstNote("first note sent to its sound"), afterPlay("Play to the first note's sound");
+    KeyFigures keys("a key 0.4 s after the song");
     int silentTakes = 0;
     for (int take = 1; take <= takes; ++take) {
-        const long long pressed = now();
         const Played played = playSong(recorder, "take:d=4,o=5,b=120:c,d,e,a");
         if (!played.parsed) return 1;
         const std::size_t before = played.before;
@@ -256,107 +490,465 @@ int play(Recorder &recorder, int takes) {
             ++silentTakes;
             continue;
         }
-        const Recorder::Runs runs = recorder.silentRuns(start.frame, end, 16);
+        const Recorder::Runs r = recorder.silentRuns(start.frame, end, 16);
         std::printf(
             "take %d: %d silent runs of 16+ samples in %.2f s, longest %.1f ms; first note after %.1f ms "
             "(%.1f ms after Play)",
-            take, runs.count, (end - start.frame) / kRate, runs.longest * 1000 / kRate,
-            (start.at - first) / 1000.0, (start.at - pressed) / 1000.0);
-        std::printf("; then a key after %.1f ms\n", key(recorder));
+            take, r.count, (end - start.frame) / kRate, r.longest * 1000 / kRate, (start.at - first) / 1000.0,
+            (start.at - played.pressed) / 1000.0);
+        runs.add(r.count);
+        longest.add(r.longest * 1000 / kRate);
+        firstNote.add((start.at - first) / 1000.0);
+        afterPlay.add((start.at - played.pressed) / 1000.0);
+        const Key k = key(recorder);
+        keys.add(k);
+        std::printf("; then a key %s\n", said(k).c_str());
         std::fflush(stdout);
         idle(1000);
     }
+    for (const Figures *f : {&runs, &longest, &firstNote, &afterPlay}) f->print();
+    keys.print();
     return silentTakes ? 1 : 0;
 }
 
-// Short notes, each 150 ms after the one before (not a whole number of any device's blocks), with a
-// rest between them so that each start stands out.
-int rhythm(Recorder &recorder, int takes) {
-    constexpr int kNotes = 12;
-    constexpr double kSpacingMs = 150;
-    double worstAll = 0;
-    for (int take = 1; take <= takes; ++take) {
-        // Every other take starts as Play does after a silence, with the device closed.
-        sonaro::Synth &synth = sonaro::Synth::shared();
-        if (take % 2 == 0) synth.checkOutput(sonaro::Synth::Clock::now() + std::chrono::hours(1));
-        std::printf("take %d: the device was %s\n", take, synth.hasDevice() ? "open" : "closed");
-        // A woodblock: each note has died away before the next.
-        const Played played =
-            playSong(recorder, "take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f", 116);
-        if (!played.parsed) return 1;
-        const std::vector<std::size_t> starts = recorder.onsets(played.before, recorder.frames(), 6000);
-        if (starts.size() != kNotes) {
-            std::printf("take %d: %zu note starts heard, %d played\n", take, starts.size(), kNotes);
-            continue;
-        }
-        double worst = 0;
-        std::string offs;
-        for (int i = 0; i < kNotes; ++i) {
-            const double off = (starts[i] - starts[0]) * 1000.0 / kRate - i * kSpacingMs;
-            worst = std::max(worst, std::abs(off));
-            char b[16];
-            std::snprintf(b, sizeof b, " %+.1f", off);
-            offs += b;
-        }
-        worstAll = std::max(worstAll, worst);
-        std::printf("take %d: starts off by (ms)%s; worst %.1f ms\n", take, offs.c_str(), worst);
-        std::fflush(stdout);
-        idle(500);
+// A press of Play: when it came, when it gave the window back, and when the song's first note was
+// sent (none: not seen from outside), the song over and its sound recorded.
+struct Press {
+    long long pressed = 0, ready = 0;
+    std::optional<long long> firstSent;
+};
+
+// Play's way to its first sound: how long the press holds the window (making sure of the device),
+// from there to the first note sent, and from that to its sound.
+struct StartFigures {
+    Figures total, held, lead, sound;
+    explicit StartFigures(const std::string &state)
+        : total("Play to the first sound, device " + state),
+          held("  the press holds the window"),
+          lead("  then to the first note sent"),
+          sound("  first note sent to its sound") {}
+    void print() const {
+        total.print();
+        held.print();
+        if (!lead.empty()) lead.print();
+        if (!sound.empty()) sound.print();
     }
-    std::printf("worst over all takes: %.1f ms\n", worstAll);
+};
+
+void startTake(Recorder &recorder, int take, const std::function<Press()> &play,
+               std::map<std::string, StartFigures> &figures) {
+    const std::string state = deviceState();
+    const Press p = play();
+    const Heard heard = delayMs(recorder, p.pressed);
+    StartFigures &f = figures.try_emplace(state, state).first->second;
+    const double held = (p.ready - p.pressed) / 1000.0;
+    f.total.add(heard);
+    f.held.add(held);
+    std::printf("take %d, device %s: first sound %s; the press held the window %.1f ms", take, state.c_str(),
+                said(heard).c_str(), held);
+    if (p.firstSent) {
+        const double lead = (*p.firstSent - p.ready) / 1000.0;
+        f.lead.add(lead);
+        f.sound.add(heard ? std::optional(*heard - held - lead) : std::nullopt);
+        std::printf(", the first note was sent %.1f ms later", lead);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Takes of Play with the device closed after a silence, open for a song (Play again just after
+// one) and open for keys (a key just before).
+int startTakes(Recorder &recorder, int takes, const std::function<Press()> &play) {
+    std::map<std::string, StartFigures> figures;
+    for (int take = 1; take <= takes; ++take) {
+        if (!waitForIdleClose()) std::printf("take %d: the device stayed open\n", take);
+        startTake(recorder, take, play, figures);
+        idle(600);  // the song's device is kept for a while after it
+        startTake(recorder, take, play, figures);
+        key(recorder);
+        idle(1000);
+        startTake(recorder, take, play, figures);
+    }
+    for (const auto &[state, f] : figures) f.print();
+    return 0;
+}
+
+// Play as playSong plays it: the window's way from the device made sure of to the song.
+int start(Recorder &recorder, int takes) {
+    return startTakes(recorder, takes, [&recorder] {
+        const Played played = playSong(recorder, kShortSong, kWoodblock);
+        Press p{played.pressed, played.ready, std::nullopt};
+        if (!played.onsets.empty()) p.firstSent = played.onsets.front();
+        return p;
+    });
+}
+
+// Play pressed in the real window, whose start timer and score handling come before the song.
+int windowStart(Recorder &recorder, int takes) {
+    const sonaro::ScopedScriptedDialogs dialogs;
+    mainWin *w = bench::window();
+    // The pop-up has no woodblock; a xylophone's notes die away nearly as soon.
+    constexpr int kXylophone = 14;
+    sonaro::PopupMenu *instruments = w->popup("instrumPop");
+    TagStrip::fillInstruments(*instruments);  // as the pop-up's opening does
+    for (int row = 0; row < instruments->listCount(); ++row)
+        if (instruments->rowTag(row).toInt() == kXylophone) instruments->setListIndex(row);
+    w->EditField1()->setText(QStringLiteral("16C6,16P,16E6,16P,16G6,16P,16C7"));
+    const int result = startTakes(recorder, takes, [w] {
+        w->EditField1()->setSelStart(0);
+        Press p;
+        p.pressed = now();
+        w->PlayBtn()->click();
+        p.ready = now();
+        // The song plays within this loop once the start timer fires.
+        while (w->playing()) idle(10);
+        idle(400);
+        return p;
+    });
+    delete w;
+    return result;
+}
+
+// A stream of the program's audio output with no synthesizer behind it, silent but for one loud
+// block, the first asked for after a given time: when it opens, where its first rush of asks ends,
+// and how long a block takes from its ask to the listener.
+class Probe {
+  public:
+    explicit Probe(sonaro::OutputUse use) {
+        stream_ = sonaro::fluidAudioOutput()->open(
+            "pulseaudio", kRate, use,
+            [this](sonaro::AudioClock::time_point asked, int len, int, float *[], int nout, float *out[]) {
+                const long long at =
+                    std::chrono::duration_cast<std::chrono::microseconds>(asked.time_since_epoch()).count();
+                std::lock_guard lock(mutex_);
+                asks_.push_back(at);
+                const bool loud = loudAsk_ < 0 && at >= loudFrom_;
+                if (loud) loudAsk_ = at;
+                for (int i = 0; i < nout; ++i)
+                    for (int f = 0; f < len; ++f) out[i][f] = loud ? ((f / 50) % 2 ? 0.5f : -0.5f) : 0.0f;
+                return 0;
+            });
+    }
+    bool open() const { return stream_ != nullptr; }
+    void loudFrom(long long from) {
+        std::lock_guard lock(mutex_);
+        loudFrom_ = from;
+        loudAsk_ = -1;
+    }
+    // The loud block's ask; none yet.
+    std::optional<long long> loudAsk() {
+        std::lock_guard lock(mutex_);
+        return loudAsk_ < 0 ? std::nullopt : std::optional(loudAsk_);
+    }
+    // The ask after the first rush (one at least half a block after the one before), and how many
+    // came before it; none while the rush goes on.
+    std::optional<std::pair<long long, std::size_t>> settled(int frames) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 1; i < asks_.size(); ++i)
+            if (asks_[i] - asks_[i - 1] >= 500'000LL * frames / kRate) return std::pair(asks_[i], i);
+        return std::nullopt;
+    }
+    std::optional<long long> firstAsk() {
+        std::lock_guard lock(mutex_);
+        return asks_.empty() ? std::nullopt : std::optional(asks_.front());
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<long long> asks_;
+    long long loudFrom_ = std::numeric_limits<long long>::max(), loudAsk_ = -1;
+    std::unique_ptr<sonaro::AudioStream> stream_;  // last: its thread stops before the rest goes
+};
+
+// Milliseconds from `from` to `to`, when there is a `to`.
+std::optional<double> since(long long from, std::optional<long long> to) {
+    return to ? std::optional((*to - from) / 1000.0) : std::nullopt;
+}
+
+// The device's own part in a first sound, without the synthesizer: a stream opened for keys and one
+// for a song, each loud from its first block, then once more when it has settled.
+int streamTakes(Recorder &recorder, int takes) {
+    for (const sonaro::OutputUse use : {sonaro::OutputUse::Keys, sonaro::OutputUse::Song}) {
+        const int frames = sonaro::bufferingFor("pulseaudio", use).periodFrames;
+        const std::string name = std::string(use == sonaro::OutputUse::Song ? "song" : "keys") + " stream (" +
+                                 std::to_string(frames) + "-frame blocks)";
+        Figures open(name + ": open() returns"), firstAsk("  open to its first ask"),
+            rush("  open to the ask after its first rush"), first("  open to its first block heard"),
+            wait("  settled: a sound given to the next ask"), heard("  settled: an ask to its block heard");
+        for (int take = 1; take <= takes; ++take) {
+            const long long t0 = now();
+            Probe probe(use);
+            const long long t1 = now();
+            if (!probe.open()) {
+                std::fprintf(stderr, "no stream opens\n");
+                return 1;
+            }
+            probe.loudFrom(t0);
+            const Heard atOpen = delayMs(recorder, t0);
+            std::optional<std::pair<long long, std::size_t>> settled;
+            for (int i = 0; i < 400 && !(settled = probe.settled(frames)); ++i) idle(5);
+            idle(500);
+            const long long t2 = now();
+            probe.loudFrom(t2);
+            const Heard later = delayMs(recorder, t2);
+            const std::optional<double> toAsk = since(t2, probe.loudAsk());
+            open.add((t1 - t0) / 1000.0);
+            firstAsk.add(since(t0, probe.firstAsk()));
+            rush.add(since(t0, settled ? std::optional(settled->first) : std::nullopt));
+            first.add(atOpen);
+            wait.add(toAsk);
+            heard.add(later && toAsk ? std::optional(*later - *toAsk) : std::nullopt);
+            std::printf(
+                "%s take %d: opened in %.1f ms, %zu asks in its first rush; first block heard %s; "
+                "settled, a sound heard %s\n",
+                name.c_str(), take, (t1 - t0) / 1000.0, settled ? settled->second : 0, said(atOpen).c_str(),
+                said(later).c_str());
+            std::fflush(stdout);
+            idle(500);
+        }
+        for (const Figures *f : {&open, &firstAsk, &rush, &first, &wait, &heard}) f->print();
+    }
     return 0;
 }
 
 int keys(Recorder &recorder, int count) {
     sonaro::Synth::shared();
     idle(1000);
+    KeyFigures figures("a key");
     for (int i = 1; i <= count; ++i) {
-        std::printf("key %d: sounds after %.1f ms\n", i, key(recorder));
+        const Key k = key(recorder);
+        figures.add(k);
+        std::printf("key %d: %s\n", i, said(k).c_str());
         std::fflush(stdout);
         idle(1250);
     }
+    figures.print();
     return 0;
 }
 
-// CPU time per 10 s over `ms` of idling.
-double idleCpu(int ms) {
-    const double cpu0 = cpuSeconds();
+// Keys after a song: four, 1.5 s apart, the first 1.5 s after the song's end.
+int afterSong(Recorder &recorder, int takes) {
+    KeyFigures first("the first key 1.5 s after a song"), later("the three keys after it");
+    for (int take = 1; take <= takes; ++take) {
+        if (!playSong(recorder, kShortSong, kWoodblock).parsed) return 1;
+        idle(1100);
+        std::printf("take %d: the device %s; keys", take, deviceState().c_str());
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) idle(1250);
+            const Key k = key(recorder);
+            (i == 0 ? first : later).add(k);
+            std::printf("%s %s", i ? "," : "", said(k).c_str());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        idle(1000);
+    }
+    first.print();
+    later.print();
+    return 0;
+}
+
+// CPU time per 10 s over `ms` of idling, less the recorder's, which the program does not spend.
+double idleCpu(Recorder &recorder, int ms) {
+    const double cpu0 = cpuSeconds() - recorder.cpuSeconds();
     const long long t0 = now();
     idle(ms);
-    return 10 * (cpuSeconds() - cpu0) / ((now() - t0) / 1e6);
+    return 10 * (cpuSeconds() - recorder.cpuSeconds() - cpu0) / ((now() - t0) / 1e6);
 }
 
 int idleThenKey(Recorder &recorder, int seconds) {
     sonaro::Synth &synth = sonaro::Synth::shared();
     idle(500);
-    const double open = idleCpu(4000);
-    std::printf("idle with the device open: %.2f CPU-s per 10 s\n", open);
-    idle(std::max(0, seconds - 14) * 1000);
-    const double later = idleCpu(std::min(seconds, 10) * 1000);
-    std::printf("idle after %d s: %.2f CPU-s per 10 s; device %s\n", seconds, later,
-                synth.stoppedForSilence() ? "closed" : "open");
-    std::printf("then a key sounds after %.1f ms\n", key(recorder));
+    const std::string keys = deviceState();
+    const double open = idleCpu(recorder, 4000);
+    std::printf("idle with the device %s: %.2f CPU-s per 10 s\n", keys.c_str(), open);
+    // A song's device goes back to keys kSongHold after the song's last word: measured before that.
+    synth.ensureOutput(sonaro::OutputUse::Song);
+    idle(300);
+    const std::string song = deviceState();
+    const double songOpen = idleCpu(recorder, 1500);
+    std::printf("idle with the device %s: %.2f CPU-s per 10 s\n", song.c_str(), songOpen);
+    idle(std::max(0, seconds - 16) * 1000);
+    const double later = idleCpu(recorder, std::min(seconds, 10) * 1000);
+    std::printf("idle after %d s: %.2f CPU-s per 10 s; device %s\n", seconds, later, deviceState().c_str());
+    std::printf("then a key %s\n", said(key(recorder)).c_str());
+    return 0;
+}
+
+// A shell command's output; none when it failed.
+std::optional<std::string> shell(const std::string &command) {
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) return std::nullopt;
+    std::string out;
+    char b[256];
+    while (std::fgets(b, sizeof b, p)) out += b;
+    if (pclose(p) != 0) return std::nullopt;
+    return out;
+}
+
+// The default sink's name when it is a null sink: the only server `lost` stops and starts again.
+std::optional<std::string> nullSink() {
+    std::optional<std::string> name = shell("pactl get-default-sink 2>/dev/null");
+    if (!name) return std::nullopt;
+    while (!name->empty() && std::isspace(static_cast<unsigned char>(name->back()))) name->pop_back();
+    const std::optional<std::string> modules = shell("pactl list short modules 2>/dev/null");
+    const std::string line = "\tmodule-null-sink\tsink_name=" + *name + "\t";
+    if (name->empty() || !modules || modules->find(line) == std::string::npos) return std::nullopt;
+    return name;
+}
+
+// Asks the server to exit and waits until it is gone.
+bool stopServer() {
+    if (!shell("pactl exit 2>/dev/null")) return false;
+    for (int i = 0; i < 100; ++i) {
+        if (!shell("pactl info >/dev/null 2>&1")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool startServer(const std::string &sink) {
+    return shell(
+               "pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix "
+               "--load='module-null-sink sink_name=" +
+               sink + "' >/dev/null 2>&1 && pactl set-default-sink '" + sink + "' 2>/dev/null")
+        .has_value();
+}
+
+// The server lost and back: whether the first keys after it are heard, then Play and a key.
+int lost(std::unique_ptr<Recorder> &recorder, int takes) {
+    const std::optional<std::string> sink = nullSink();
+    if (!sink) {
+        std::fprintf(
+            stderr,
+            "lost stops the sound server: it needs a private one whose default sink is a null sink\n");
+        return 2;
+    }
+    static std::vector<std::string> told;  // outlives the shared synthesizer's last word
+    sonaro::Synth::setSharedNoSoundNotice([](const sonaro::NoSound &why) { told.push_back(why.reason); });
+    sonaro::Synth &synth = sonaro::Synth::shared();
+    idle(1000);
+    Figures seen("server stopped to the device found gone");
+    KeyFigures firstKey("the first key after the server came back"), secondKey("a key 1.5 s later");
+    Figures played("then Play to the first sound");
+    Figures piled("  of which heard before the song's first note was sent");
+    KeyFigures keyAfter("a key after that Play");
+    for (int take = 1; take <= takes; ++take) {
+        const Key before = key(*recorder);
+        recorder.reset();
+        const long long stopped = now();
+        if (!stopServer()) {
+            std::fprintf(stderr, "the server would not stop\n");
+            return 1;
+        }
+        const std::size_t toldBefore = told.size();
+        while (synth.hasDevice() && now() - stopped < 10'000'000) idle(50);
+        const double gone = (now() - stopped) / 1000.0;
+        if (synth.hasDevice()) {
+            std::printf("take %d: the device still plays 10 s after the server stopped\n", take);
+            seen.add(std::nullopt);
+        } else {
+            seen.add(gone);
+        }
+        if (!startServer(*sink)) {
+            std::fprintf(stderr, "the server would not start again\n");
+            return 1;
+        }
+        recorder = std::make_unique<Recorder>();
+        if (!recorder->waitForStart()) {
+            std::fprintf(stderr, "parec records nothing after the server came back\n");
+            return 1;
+        }
+        const Key k1 = key(*recorder);
+        idle(1250);
+        const Key k2 = key(*recorder);
+        idle(1000);
+        const Played song = playSong(*recorder, kShortSong, kWoodblock);
+        const Heard heard = delayMs(*recorder, song.pressed);
+        // A sound before the song's first note was even sent is what was given while nothing played.
+        const long long sent = song.onsets.empty() ? now() : song.onsets.front();
+        const bool early = heard && song.pressed + *heard * 1000 < sent;
+        std::printf(
+            "take %d: a key before %s; device gone %.0f ms after the server stopped, %zu notice(s): %s\n",
+            take, said(before).c_str(), gone, told.size() - toldBefore,
+            told.size() > toldBefore ? told.back().c_str() : "");
+        std::printf(
+            "  server back: a key %s; another %s; then Play's first sound %s, %s the song's first note was "
+            "sent (%.1f ms after Play; ",
+            said(k1).c_str(), said(k2).c_str(), said(heard).c_str(), early ? "before" : "after",
+            (sent - song.pressed) / 1000.0);
+        if (const auto off = places(*recorder, song))
+            std::printf("each of its %zu notes heard once", off->size());
+        std::printf(")");
+        idle(1000);
+        const Key k3 = key(*recorder);
+        std::printf("; then a key %s\n", said(k3).c_str());
+        std::fflush(stdout);
+        firstKey.add(k1);
+        secondKey.add(k2);
+        played.add(heard);
+        piled.add(early ? heard : std::nullopt);
+        keyAfter.add(k3);
+        idle(1000);
+    }
+    seen.print();
+    firstKey.print();
+    secondKey.print();
+    played.print();
+    piled.print();
+    keyAfter.print();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s play|keys|idle N\n", argv[0]);
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    // Only the window needs a GUI, shown off screen unless a platform is named.
+    if (mode == "window" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = mode == "window"
+                                                      ? std::make_unique<QApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    if (mode == "window") App::wireFeatures();  // the start timer and the rest are the window's features
+    const int n = argc >= 3 ? std::atoi(argv[2]) : 0;
+    const std::map<std::string, std::function<int(std::unique_ptr<Recorder> &)>> modes = {
+        {"play", [n](auto &r) { return play(*r, n); }},
+        {"keys", [n](auto &r) { return keys(*r, n); }},
+        {"idle", [n](auto &r) { return idleThenKey(*r, n); }},
+        {"rhythm",
+         [n](auto &r) {
+             return placeTakes(*r, n, "take:d=32,o=6,b=100:c,p,d,p,e,p,f,p,g,p,a,p,b,p,c7,p,b,p,a,p,g,p,f",
+                               true);
+         }},
+        {"rest", [n](auto &r) { return placeTakes(*r, n, "take:d=4,o=5,b=80:4c,1p,1p,4d,4e,4f", false); }},
+        {"longrest",
+         [n](auto &r) {
+             return placeTakes(*r, n, "take:d=4,o=5,b=80:4c,1p,1p,1p,1p,1p,1p,1p,1p,1p,1p,4d,4e,4f", false);
+         }},
+        {"start", [n](auto &r) { return start(*r, n); }},
+        {"window", [n](auto &r) { return windowStart(*r, n); }},
+        {"stream", [n](auto &r) { return streamTakes(*r, n); }},
+        {"aftersong", [n](auto &r) { return afterSong(*r, n); }},
+        {"lost", [n](auto &r) { return lost(r, n); }},
+    };
+    const auto chosen = modes.find(mode);
+    if (chosen == modes.end() || n <= 0) {
+        std::fprintf(stderr,
+                     "usage: %s play|keys|idle|rhythm|rest|longrest|start|window|stream|aftersong|lost N\n",
+                     argv[0]);
         return 2;
     }
-    const std::string mode = argv[1];
-    const int n = std::atoi(argv[2]);
-    Recorder recorder;
-    if (!recorder.waitForStart()) {
+    // An idle window's CPU time is its own, measured with nothing beside it.
+    const Busy busy(mode == "idle" ? 0 : 2);
+    auto recorder = std::make_unique<Recorder>();
+    if (!recorder->waitForStart()) {
         std::fprintf(stderr, "parec records nothing: is a PulseAudio server running?\n");
         return 1;
     }
-    if (mode == "play") return play(recorder, n);
-    if (mode == "keys") return keys(recorder, n);
-    if (mode == "idle") return idleThenKey(recorder, n);
-    if (mode == "rhythm") return rhythm(recorder, n);
-    return 2;
+    const double load = loadAverage();
+    const int result = chosen->second(recorder);
+    std::printf("load average (1 min): %.2f at the start, %.2f at the end; %d busy processes beside it\n",
+                load, loadAverage(), busy.count());
+    return result;
 }

@@ -11,6 +11,7 @@ class StampingSink : public NoteSink {
   public:
     explicit StampingSink(NoteSink &next) : next_(next) {}
     std::vector<long long> onsets;  // clockMicros() of each note-on
+    std::vector<long long> due;     // where the song puts each of its note-ons (a key has none)
     void setInstrument(Voice v, int instrument) override { next_.setInstrument(v, instrument); }
     void noteOn(Voice v, int note, int velocity) override {
         onsets.push_back(sonaro::clockMicros());
@@ -19,7 +20,10 @@ class StampingSink : public NoteSink {
     void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
     void allNotesOff() override { next_.allNotesOff(); }
     void sendDue(const TimelineEvent &e, long long dueMicros) override {
-        if (e.kind == TimelineEvent::Kind::NoteOn) onsets.push_back(sonaro::clockMicros());
+        if (e.kind == TimelineEvent::Kind::NoteOn) {
+            onsets.push_back(sonaro::clockMicros());
+            due.push_back(dueMicros);
+        }
         next_.sendDue(e, dueMicros);
     }
 

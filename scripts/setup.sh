@@ -11,11 +11,18 @@ case $target in
   *) echo "usage: $0 [run|test|install|bench]" >&2; exit 2 ;;
 esac
 soundfonts=/usr/share/sounds/sf2
+wants() { # TARGET...: whether the target asked for is one of these
+  local t
+  for t in "$@" all; do [ "$target" = "$t" ] && return 0; done
+  return 1
+}
 
 if command -v dpkg-query >/dev/null && command -v apt-get >/dev/null; then
   pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libfluidsynth-dev
         timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox python3 fonts-dejavu-core
         fonts-liberation libfontconfig-dev desktop-file-utils hicolor-icon-theme dbus-daemon)
+  # The sound benchmark plays on a private PulseAudio server with a null sink and records it.
+  if wants bench; then pkgs+=(pulseaudio pulseaudio-utils); fi
   missing=()
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -37,11 +44,6 @@ need_command() { # COMMAND WHAT
 }
 need_module() { # PKG-CONFIG-MODULE WHAT
   pkg-config --exists "$1" || missing+=("the pkg-config module $1 ($2)")
-}
-wants() { # TARGET...: whether the target asked for is one of these
-  local t
-  for t in "$@" all; do [ "$target" = "$t" ] && return 0; done
-  return 1
 }
 
 need_command cmake "CMake 3.25 or newer"
@@ -76,6 +78,12 @@ if [ ${#fonts[@]} -eq 0 ]; then
   elif wants run; then
     echo "Note: Sonaro plays through a General MIDI SoundFont (.sf2) in $soundfonts, and there is none yet." >&2
   fi
+fi
+if wants bench; then
+  for c in pulseaudio pactl parec; do
+    command -v "$c" >/dev/null ||
+      echo "Note: the sound benchmark (bench_sound) needs PulseAudio's command $c, and there is none yet." >&2
+  done
 fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
