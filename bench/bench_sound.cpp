@@ -409,7 +409,7 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     sonaro::NotePlayer song;
     sonaro::NotePlayerSink synthSink(song);
     StampingSink sink(synthSink);
-    sonaro::QtPlayHost host(sink);
+    sonaro::QtPlayHost host(sink, sonaro::QtPlayHost::kSongLead);
     p.parsed = true;
     p.before = recorder.frames();
     player.playTone(host);
@@ -762,7 +762,7 @@ int idleThenKey(Recorder &recorder, int seconds) {
     const std::string keys = deviceState();
     const double open = idleCpu(recorder, 4000);
     std::printf("idle with the device %s: %.2f CPU-s per 10 s\n", keys.c_str(), open);
-    // A song's device goes back to keys kSongHold after the song's last word: measured before that.
+    // A song's device goes back to keys once the song has died away: measured before that.
     synth.ensureOutput(sonaro::OutputUse::Song);
     idle(300);
     const std::string song = deviceState();

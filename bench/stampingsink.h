@@ -19,6 +19,8 @@ class StampingSink : public NoteSink {
     }
     void noteOff(Voice v, int note) override { next_.noteOff(v, note); }
     void allNotesOff() override { next_.allNotesOff(); }
+    void songStarts() override { next_.songStarts(); }
+    void songEnds() override { next_.songEnds(); }
     void sendDue(const TimelineEvent &e, long long dueMicros) override {
         if (e.kind == TimelineEvent::Kind::NoteOn) {
             onsets.push_back(sonaro::clockMicros());

@@ -82,6 +82,7 @@ void mPlayer::playTone(PlayHost &host) {
         Silencer silencer(sink);
         try {
             const long long start = host.nowMicros();
+            const long long lead = host.leadMicros();
             RowWait wait(host);
             // The size is read again for each row: the rows are read as playback reaches them.
             for (std::size_t i = 1; i < toneData.size(); ++i) {
@@ -91,13 +92,13 @@ void mPlayer::playTone(PlayHost &host) {
                 bool cut = false;
                 for (std::size_t next = 0; next < row.endEvent; ++next) {
                     const TimelineEvent &event = part.events[next];
-                    cut = !wait.until(start + event.time);
+                    cut = !wait.until(start + event.time - lead);
                     if (cut) break;
-                    sink.sendDue(event, start + event.time);
+                    sink.sendDue(event, event.time);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
                         instrument = event.value;
                 }
-                if (!cut) cut = !wait.until(start + row.end);
+                if (!cut) cut = !wait.until(start + row.end - lead);
                 // A press at any moment of the row stops playback here, at the row's end (or where
                 // the row was cut); the notes still sounding are silenced on the way out.
                 if (cut || wait.escSeen() || host.cancelRequested()) {

@@ -102,10 +102,10 @@ struct NoteSink {
     // after the notes are silenced.
     virtual void songStarts() {}
     virtual void songEnds() {}
-    // An event of a song, sent when it is due: `dueMicros`, on the playback host's clock. A sink
-    // that can place a note at the time it was due, rather than when it arrives, uses it; by
-    // default the event is simply sent.
-    virtual void sendDue(const TimelineEvent &event, long long dueMicros);
+    // An event of a song, sent the host's lead ahead of its time, which is `songMicros` from the
+    // song's start. A sink that places a note at its time in the song, rather than when it arrives,
+    // uses it; by default the event is simply sent.
+    virtual void sendDue(const TimelineEvent &event, long long songMicros);
 };
 
 // Sends one event to a sink.
@@ -123,6 +123,12 @@ struct PlayHost {
 
     // Monotonic clock in microseconds.
     virtual long long nowMicros() = 0;
+
+    // How far ahead of its time each event of a song is sent, for a sink that places events at their
+    // time in the song (sendDue): long enough that none arrives after its sound was made. A row's
+    // end is waited for as far ahead, and nothing of the next row is sent before it, so Esc still
+    // ends the song at the end of a row.
+    virtual long long leadMicros() { return 0; }
 
     // Returns once the clock has reached the deadline, letting the rest of the program run
     // meanwhile (the event loop keeps turning; no busy wait).

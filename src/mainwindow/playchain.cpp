@@ -28,7 +28,7 @@ std::string s8(const QString &s) {
 struct PlayChain::Sound {
     sonaro::NotePlayer player;
     sonaro::NotePlayerSink sink{player};
-    sonaro::QtPlayHost host{sink};
+    sonaro::QtPlayHost host{sink, sonaro::QtPlayHost::kSongLead};
 };
 
 // What playTone sees: the device's notes, clock and Esc key, and the window's two endings.
@@ -37,6 +37,7 @@ class PlayChain::Host : public PlayHost {
     Host(PlayChain &chain, PlayHost &device) : chain_(chain), device_(device) {}
     NoteSink &notes() override { return device_.notes(); }
     long long nowMicros() override { return device_.nowMicros(); }
+    long long leadMicros() override { return device_.leadMicros(); }
     void waitUntil(long long deadline) override { device_.waitUntil(deadline); }
     void resetCancel() override { device_.resetCancel(); }
     bool cancelRequested() override { return chain_.stopRequested_ || device_.cancelRequested(); }

@@ -68,7 +68,8 @@ Buffering bufferingFor(const std::string &driver, OutputUse use) {
     return {1024 * scale, 2};
 }
 
-bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate, OutputUse use) {
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate,
+                       OutputUse use) {
     const fluid::Api *f = fluid::api();
     if (!f) return false;
     const Buffering b = bufferingFor(driver, use);
@@ -79,33 +80,6 @@ bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, do
     // itself, on the thread that opens the device, for any other value.
     f->fluid_settings_setstr(settings, "audio.pulseaudio.media-role", "");
     return f->fluid_settings_setstr(settings, "audio.driver", driver.c_str()) == FLUID_OK;
-}
-
-BlockClock::Span BlockClock::next(Clock::time_point asked, int frames, double sampleRate) {
-    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / sampleRate));
-    if (!started_) {
-        expected_ = asked;
-        started_ = true;
-    } else {
-        const auto off = asked - expected_;
-        // A device asks for a block once it has room for it, late by however long its server's and
-        // its own thread's wake-ups take: the earliest asks show where its blocks fall. The quick
-        // asks of a device filling its buffer show nothing; an ask more than a block late follows
-        // a stall, after which the blocks fall anew.
-        const bool quick = asked - lastAsk_ < length / 2;
-        if (off > length || (off < Clock::duration::zero() && !quick)) expected_ = asked;
-    }
-    lastAsk_ = asked;
-    const Span span{expected_ - delay_ - length, expected_ - delay_};
-    expected_ += length;
-    return span;
-}
-
-int BlockClock::frameOf(const Span &span, Clock::time_point due, int frames) {
-    if (due <= span.start) return 0;
-    if (due >= span.end) return frames;
-    const double share = std::chrono::duration<double>(due - span.start) / (span.end - span.start);
-    return std::clamp(static_cast<int>(share * frames), 0, frames);
 }
 
 void setSoundEnvironment() {

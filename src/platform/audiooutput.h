@@ -17,8 +17,8 @@ using AudioClock = std::chrono::steady_clock;
 // Fills `nout` buffers of `frames` samples (left, right, ...) on the device's own thread; `fx`
 // are the effects buffers as FluidSynth hands them (none when they go into `out`). `asked` is
 // when the device asked for the block.
-using AudioRender = std::function<int(AudioClock::time_point asked, int frames, int nfx, float *fx[], int nout,
-                                      float *out[])>;
+using AudioRender = std::function<int(AudioClock::time_point asked, int frames, int nfx, float *fx[],
+                                      int nout, float *out[])>;
 
 // One open stream to a sound device.
 class AudioStream {
@@ -51,8 +51,8 @@ std::shared_ptr<AudioOutput> fluidAudioOutput();
 // it does the stream plays a stretch of silence: a click. A piano key must sound within about 30 ms:
 // it waits for the block being made, then for what the device holds, so keys get 23 ms in hand,
 // which holds beside two busy programs in most takes but not all. A song gets 93 ms, which held in
-// every take: its notes are placed in their blocks at the time they are due (BlockClock), so the
-// longer block does not move them; they are all heard some 0.2 s after they are due.
+// every take: its notes are placed in their blocks by the frames rendered since the song began, so
+// the longer block does not move them.
 struct Buffering {
     int periodFrames;  // the block the synthesizer renders at a time
     int periods;       // ALSA holds this many blocks; PulseAudio and SDL2 hold one
@@ -61,42 +61,14 @@ Buffering bufferingFor(const std::string &driver, OutputUse use);
 
 // Sets a driver's settings for a stream: the sample rate and the buffering above. False when
 // FluidSynth does not take the driver's name.
-bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate, OutputUse use);
+bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate,
+                       OutputUse use);
 
 // Sets, once at start and before any thread runs, the environment the sound libraries read when
 // a device is opened: JACK never starts a server of its own behind the user's back, and PulseAudio
 // hears that the stream is music (FluidSynth would otherwise set that on the thread that opens the
 // device, while other threads may read the environment).
 void setSoundEnvironment();
-
-// Where a device's blocks fall on the steady clock, so that a note given the time it is due can be
-// placed in a block to the frame. A device asks for its blocks one block's length apart on its
-// own clock, give or take the scheduling of its thread; the clock follows the earliest of those asks
-// and lets each block stand for one block's length of due times that ended `delay` before the block
-// was asked for. A note is therefore heard that long, and one block, after it was due, whichever
-// moment between two asks it came: the delay leaves the window's thread that much time to be late
-// with a note. The first ask, and one more than a block late (after the device stalled), set the
-// clock anew.
-class BlockClock {
-  public:
-    using Clock = AudioClock;
-    struct Span {
-        Clock::time_point start, end;  // the due times the block stands for: [start, end)
-    };
-    explicit BlockClock(Clock::duration delay) : delay_(delay) {}
-    // The block of `frames` asked for at `asked`.
-    Span next(Clock::time_point asked, int frames, double sampleRate);
-    // The frame of a block of `frames` where a time within its span falls.
-    static int frameOf(const Span &span, Clock::time_point due, int frames);
-    // The next ask starts the clock anew (a new stream).
-    void reset() { started_ = false; }
-
-  private:
-    Clock::duration delay_;
-    bool started_ = false;
-    Clock::time_point expected_;  // when the next block should be asked for
-    Clock::time_point lastAsk_;
-};
 
 // Tells a running stream from a dead one. FluidSynth has no word for a driver that died: its
 // thread simply ends (PulseAudio: a write that failed when the server went away) or hangs in a

@@ -234,7 +234,7 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
                                                 int nout, float *out[]) {
             std::lock_guard lock(gate->mutex);
             gate->asked(asked, len, sampleRate);
-            if (gate->open) return synth->processForDevice(asked, len, nfx, fx, nout, out);
+            if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
             return static_cast<int>(FLUID_OK);
         };
@@ -251,7 +251,6 @@ void Synth::take(Opened opened) {
     // once. What waits for this device (the key that opened it) comes after.
     if (!stream_) fl().fluid_synth_all_sounds_off(synth_.get(), -1);
     letGo();
-    blockClock_.reset();
     {
         std::lock_guard lock(opened.gate->mutex);
         opened.gate->open = true;
@@ -271,16 +270,12 @@ void Synth::takeReopened(int waitMs) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(reopen_->mutex);
     if (!reopen_->done.wait_until(lock, until, [&] { return reopen_->finished; })) return;
-    // While a device plays, a new one takes over only once it has settled: a sound server may hold a
-    // new stream back for a second or more before it plays it, and the one playing goes on meanwhile.
-    if (stream_ && reopen_->opened.stream) {
-        const std::shared_ptr<Gate> gate = reopen_->opened.gate;
-        lock.unlock();
-        while (!gate->settled && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (!gate->settled) return;  // taken at a later look
-        lock.lock();
-    }
+    // A device for keys takes over from one that plays only once it has settled: a sound server may
+    // hold a new stream back for a second or more before it plays it, and keys would go unheard
+    // meanwhile. A song's device is taken at once: the song waits for it, in place.
+    if (stream_ && reopen_->opened.stream && reopen_->use == OutputUse::Keys &&
+        !reopen_->opened.gate->settled)
+        return;  // taken at a later look
     Opened opened = std::move(reopen_->opened);
     const bool tellIfNone = reopen_->tellIfNone;
     const std::string tried = reopen_->tried;
@@ -295,9 +290,7 @@ void Synth::takeReopened(int waitMs) {
 void Synth::takeOpened(const std::shared_ptr<Reopen> &reopen) {
     if (reopen != reopen_) return;  // given up, or taken already
     // A song's last notes die away on its own device; the watch hands over after them.
-    if (stream_ && use_ == OutputUse::Song && reopen->use == OutputUse::Keys &&
-        fl().fluid_synth_get_active_voice_count(synth_.get()) > 0)
-        return;
+    if (reopen->use == OutputUse::Keys && songFading()) return;
     takeReopened(0);
 }
 
@@ -322,7 +315,12 @@ void Synth::letGo() {
 
 void Synth::lose() {
     const std::string driver = driverName_;
-    dropOutput();
+    // A song's events still to come wait for the next device, where they fall in place; outside a
+    // song nothing waits for one.
+    if (songPlaying_)
+        letGo();
+    else
+        dropOutput();
     noSoundReason_ = "There is no sound: the sound device (" + driver +
                      ") stopped playing. It is opened again at the next Play or key.";
     if (!lossTold_) {
@@ -356,9 +354,7 @@ void Synth::startWatch(int ms) {
 
 void Synth::checkOutput(Clock::time_point now) {
     // The device for keys opened after a song takes over once the song's last notes have died away.
-    const bool songFading =
-        stream_ && use_ == OutputUse::Song && fl().fluid_synth_get_active_voice_count(synth_.get()) > 0;
-    if (!songFading) takeReopened(0);
+    if (!songFading()) takeReopened(0);
     // A driver that never finishes opening holds no later need back.
     if (reopen_ && Clock::now() - reopen_->started >= giveUpOpen_) abandonReopen();
     if (!stream_) return;
@@ -380,8 +376,17 @@ void Synth::checkOutput(Clock::time_point now) {
     if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_) stopForSilence();
 }
 
+bool Synth::songFading() const {
+    return stream_ && use_ == OutputUse::Song &&
+           (!songDone_ || fl().fluid_synth_get_active_voice_count(synth_.get()) > 0);
+}
+
 void Synth::beginSong() {
+    // What an earlier song left waiting for a device that never came goes now, unheard.
+    if (!stream_) applyWaitingCommands();
     songPlaying_ = true;
+    songDone_ = false;
+    post({Command::Kind::SongStart});
     lastSound_ = Clock::now();
     // A device for keys still opening after the last song would take over in the middle of this one.
     if (stream_ && reopen_ && reopen_->use != use_) abandonReopen();
@@ -389,6 +394,7 @@ void Synth::beginSong() {
 
 void Synth::endSong() {
     songPlaying_ = false;
+    post({Command::Kind::SongEnd});
     lastSound_ = Clock::now();  // the idle close counts from the song's end
     // Keys get their quick device back at once; it takes over once the song has died away, or at
     // the next key.
@@ -416,14 +422,13 @@ bool Synth::ensureOutput(OutputUse use, int waitMs) {
     // Waited for only when this call starts it; one still hanging from before is not waited on again.
     const bool fresh = startOpening(use);
     stoppedForSilence_ = false;
-    takeReopened(fresh ? waitMs : 0);
-    // Only the blocks after a new device's first rush show where a song's notes fall: the song
-    // waits for them, a tenth of a second or so, or as long as the server holds the new stream back.
-    if (fresh && stream_ && use_ == OutputUse::Song) {
-        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kSettleWaitMs);
-        while (!gate_->settled && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A song starts on its own device, never on one for keys that would hand it over midway: the one
+    // for keys goes now, and the song's events wait for the new one.
+    if (fresh && use == OutputUse::Song && stream_) {
+        letGo();
+        reopen_->tellIfNone = true;
     }
+    takeReopened(fresh ? waitMs : 0);
     return stream_ != nullptr;
 }
 
@@ -653,6 +658,12 @@ void Synth::apply(const Command &c) {
         case Command::Kind::AllOff:
             fl().fluid_synth_all_notes_off(s, c.channel);
             break;
+        case Command::Kind::SongStart:
+            songZero_.reset();
+            break;
+        case Command::Kind::SongEnd:
+            songDone_ = true;
+            break;
     }
 }
 
@@ -677,23 +688,25 @@ void Synth::render(float *left, float *right, int frames) {
     limit(left, right, frames);
 }
 
-int Synth::processForDevice(Clock::time_point asked, int len, int nfx, float *fx[], int nout, float *out[]) {
+int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[]) {
     {
         std::lock_guard lock(commandsMutex_);
         held_.insert(held_.end(), commands_.begin(), commands_.end());
         commands_.clear();
     }
     // Each command is carried out at its frame, the block rendered up to there first. A command
-    // never goes before one given earlier.
-    const BlockClock::Span span = blockClock_.next(asked, len, sampleRate_);
+    // never goes before one given earlier. A song's first timed event falls where the device is now.
     int done = 0;
     int result = FLUID_OK;
     while (!held_.empty()) {
         const Command &c = held_.front();
         int at = done;
         if (c.due) {
-            if (*c.due >= span.end) break;  // a later block's
-            at = std::max(done, BlockClock::frameOf(span, *c.due, len));
+            if (!songZero_) songZero_ = rendered_ + done;
+            const std::int64_t frame =
+                *songZero_ + std::llround(static_cast<double>(c.due->count()) * sampleRate_ / 1e6);
+            if (frame >= rendered_ + len) break;  // a later block's
+            at = static_cast<int>(std::max<std::int64_t>(done, frame - rendered_));
         }
         if (at > done && renderPart(done, at - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
         done = at;
@@ -702,6 +715,7 @@ int Synth::processForDevice(Clock::time_point asked, int len, int nfx, float *fx
     }
     if (done < len && renderPart(done, len - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
     for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
+    rendered_ += len;
     return result;
 }
 

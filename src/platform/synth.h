@@ -76,12 +76,13 @@ class Synth {
   public:
     using Clock = AudioClock;
     // When a note or an instrument change is heard. Empty: at once, at the start of the device's
-    // next block (a piano key). A time: a song's event, placed in the device's block at the frame
-    // where that time falls, so that the notes of a song keep their spacing to the frame however
-    // long the blocks. It is heard one block and kDueDelay after that time; an event that comes later
-    // than that is heard at once. Events are heard in the order they were given either way.
-    using Due = std::optional<Clock::time_point>;
-    static constexpr std::chrono::milliseconds kDueDelay{10};
+    // next block (a piano key). A time from the song's start (beginSong): a song's event, placed by
+    // the frames the synthesizer has rendered, counted from where the song's first event was taken,
+    // so that the notes of a song keep their spacing to the frame on any device, however long its
+    // blocks, and across a change of device. A song's events are given ahead of their time (the
+    // play chain's lead); one that comes after its frame was rendered is heard at once. Events are
+    // heard in the order they were given either way.
+    using Due = std::optional<std::chrono::microseconds>;
 
     // The slow part of making a synthesizer: the library found, the synthesizer made and its
     // SoundFont read (a tenth of a second and more). It touches nothing shared, so it may be done
@@ -141,14 +142,10 @@ class Synth {
     // next look (the watch, or the next Play).
     // A device open for the other use is opened again for this one the same way; the one playing
     // goes on until the new one takes over, and hands it what it has not played yet.
-    // A key asks with no wait: its note waits for the device instead, and is heard once it opens.
+    // A song's events wait for a device that is not open yet, and fall in place once it is; a key's
+    // note waits for it too (a key asks with no wait at all). The window waits at most kOpenWaitMs.
     bool ensureOutput(OutputUse use = OutputUse::Keys, int waitMs = kOpenWaitMs);
-    static constexpr int kOpenWaitMs = 250;
-    // A device opened for a song when none played is waited for until it has settled (Gate), at most
-    // this long: a PulseAudio null sink left without streams holds a new one back until the end of
-    // its own two-second wait, and a song started meanwhile would have its first notes squeezed
-    // together. While a device plays, the sink stays awake and a new one settles at once.
-    static constexpr int kSettleWaitMs = 2000;
+    static constexpr int kOpenWaitMs = 50;
     // What the device is open for. After a song, a device for keys is opened at once; it takes over
     // once the song's last notes have died away (the watch looks), or at the next key.
     OutputUse outputUse() const { return use_; }
@@ -156,6 +153,8 @@ class Synth {
     // rests): its device is neither closed for silence nor switched in between.
     void beginSong();
     void endSong();
+    // The song's device still has some of it to play, or to let die away.
+    bool songFading() const;
     bool songPlaying() const { return songPlaying_; }
     // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
     // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
@@ -188,14 +187,16 @@ class Synth {
     // Holds the peaks of a block of stereo frames under kCeiling: the gain drops at once where a
     // sample would pass it and comes back smoothly over a tenth of a second.
     void limit(float *left, float *right, int frames);
-    int processForDevice(Clock::time_point asked, int len, int nfx, float *fx[], int nout, float *out[]);
+    int processForDevice(int len, int nfx, float *fx[], int nout, float *out[]);
     // Renders frames [from, from + count) of the device's buffers.
     int renderPart(int from, int count, int nfx, float *fx[], int nout, float *out[]);
 
     // What is asked of the synthesizer. While a device plays, it goes to the device's thread, which
     // carries it out in order within its blocks; without one it is carried out at once.
     struct Command {
-        enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff };
+        // SongStart: the next event with a time sets where the song's time 0 falls. SongEnd: all of
+        // the song has been carried out.
+        enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff, SongStart, SongEnd };
         Kind kind;
         int channel = -1;         // -1: every channel
         int a = 0, b = 0, c = 0;  // note and velocity, or channel type, bank and program
@@ -306,7 +307,13 @@ class Synth {
     // Taken by the device's thread, due in a later block. Only that thread touches it while the gate
     // is open, only the window's thread once it is shut.
     std::deque<Command> held_;
-    BlockClock blockClock_{kDueDelay};
+    // The frames rendered for devices, across every device, and the frame where the song's time 0
+    // falls. Only the device's thread touches them while a gate is open, only the window's thread
+    // otherwise.
+    std::int64_t rendered_ = 0;
+    std::optional<std::int64_t> songZero_;
+    // The song's SongEnd has been carried out: what is left of it is dying away.
+    std::atomic<bool> songDone_ = true;
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };

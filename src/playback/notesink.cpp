@@ -30,8 +30,8 @@ void NotePlayerSink::noteOff(Voice voice, int note, Synth::Due due) {
     if (Slot &s = slot(voice); s.player) s.player->PlayNote(note, 0, due);
 }
 
-void NotePlayerSink::sendDue(const TimelineEvent &event, long long dueMicros) {
-    const Synth::Due due = Synth::Clock::time_point(std::chrono::microseconds(dueMicros));
+void NotePlayerSink::sendDue(const TimelineEvent &event, long long songMicros) {
+    const Synth::Due due = std::chrono::microseconds(songMicros);
     switch (event.kind) {
         case TimelineEvent::Kind::Instrument:
             setInstrument(event.voice, event.value, due);

@@ -27,8 +27,8 @@ class NotePlayerSink : public NoteSink {
     // The synthesizer keeps a song's device from its start to its end, whatever rests it holds.
     void songStarts() override { synth_().beginSong(); }
     void songEnds() override { synth_().endSong(); }
-    // A song's event is heard at the time it was due (the host's clock is the steady clock).
-    void sendDue(const TimelineEvent &event, long long dueMicros) override;
+    // A song's event is heard at its time in the song, counted in the synthesizer's frames.
+    void sendDue(const TimelineEvent &event, long long songMicros) override;
 
     // The voice's instrument, chosen or still to be applied.
     int instrument(Voice voice) const;

@@ -26,7 +26,12 @@ class EscLatch {
 
 class QtPlayHost : public PlayHost {
   public:
-    explicit QtPlayHost(NoteSink &sink) : sink_(sink) {}
+    // `leadMicros`: how far ahead of their time a song's events are sent; kSongLead for a sink that
+    // places them at their time in the song (NotePlayerSink).
+    explicit QtPlayHost(NoteSink &sink, long long leadMicros = 0) : sink_(sink), lead_(leadMicros) {}
+    // More than a song device's block (93 ms) and the rush of blocks a new device asks for as it
+    // fills, with room for a busy window that is late with the events.
+    static constexpr long long kSongLead = 300'000;
 
     // What the window does at each ending (release the controls, move the caret, …).
     std::function<void()> onEnded;
@@ -34,6 +39,7 @@ class QtPlayHost : public PlayHost {
 
     NoteSink &notes() override { return sink_; }
     long long nowMicros() override;
+    long long leadMicros() override { return lead_; }
     void waitUntil(long long deadlineMicros) override;
     void resetCancel() override {
         esc_.reset();
@@ -50,6 +56,7 @@ class QtPlayHost : public PlayHost {
 
   private:
     NoteSink &sink_;
+    long long lead_;
     EscLatch esc_;
     bool quitting_ = false;  // the application's event loop was told to exit during a wait
 };

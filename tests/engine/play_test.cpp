@@ -35,8 +35,10 @@ class FakeHost : public PlayHost, public NoteSink {
     int ended = 0;
     std::vector<int> cancelled;
 
+    long long lead = 0;  // how far ahead of their time the song's events are sent
     NoteSink &notes() override { return *this; }
     long long nowMicros() override { return clock; }
+    long long leadMicros() override { return lead; }
     void waitUntil(long long deadline) override {
         if (deadline > clock - lateness) clock = std::max(clock, deadline + lateness);
     }
@@ -57,7 +59,7 @@ class FakeHost : public PlayHost, public NoteSink {
     }
     void noteOff(Voice v, int note) override { record(v, "off", note, 0); }
     void allNotesOff() override { ++allOff; }
-    std::vector<long long> dues;  // the time each event was due, as playback says it
+    std::vector<long long> dues;  // each event's time in the song, as playback says it
     void sendDue(const TimelineEvent &e, long long dueMicros) override {
         dues.push_back(dueMicros);
         NoteSink::sendDue(e, dueMicros);
@@ -121,20 +123,28 @@ TEST(PlayTone, LateWakeUpsDoNotAddUpOverALongSong) {
 }
 
 // A sink that can place notes by time hears when each event was due, not when the wait ended.
-TEST(PlayTone, EachEventIsSentWithTheTimeItWasDueHoweverLateTheWaitEnds) {
-    FakeHost host;
-    host.lateness = 4000;
-    mPlayer player;
-    player.toneData = {{}, {"500000*250000*", "60*64*"}, {"250000", "67"}};
-    const long long t0 = host.clock;
-    player.playTone(host);
-    ASSERT_EQ(host.calls.size(), host.dues.size());
-    const std::vector<long long> due = {0, 0, 0, 0, 250000, 500000, 500000, 750000};
-    ASSERT_EQ(host.dues.size(), due.size());
-    for (std::size_t i = 0; i < due.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(host.dues[i], t0 + due[i]);
-        EXPECT_EQ(host.calls[i].time, t0 + due[i] + host.lateness);
+// Each event goes with its time in the song, however late the wait before it ends, and the host's
+// lead ahead of that time; nothing of a row goes before the end of the row before it is reached.
+TEST(PlayTone, EachEventIsSentWithItsTimeInTheSongTheLeadAheadOfIt) {
+    for (const long long lead : {0LL, 300000LL}) {
+        SCOPED_TRACE(lead);
+        FakeHost host;
+        host.lateness = 4000;
+        host.lead = lead;
+        mPlayer player;
+        player.toneData = {{}, {"500000*250000*", "60*64*"}, {"250000", "67"}};
+        const long long t0 = host.clock;
+        player.playTone(host);
+        ASSERT_EQ(host.calls.size(), host.dues.size());
+        const std::vector<long long> due = {0, 0, 0, 0, 250000, 500000, 500000, 750000};
+        ASSERT_EQ(host.dues.size(), due.size());
+        for (std::size_t i = 0; i < due.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(host.dues[i], due[i]);
+            // Sent once the clock reaches the lead before its time, at most one wake-up late.
+            EXPECT_GE(host.calls[i].time, t0 + due[i] - lead);
+            EXPECT_LE(host.calls[i].time, std::max(t0, t0 + due[i] - lead) + host.lateness);
+        }
     }
 }
 

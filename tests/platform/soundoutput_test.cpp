@@ -409,11 +409,12 @@ TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlon
     }
 }
 
-// A song plays on a device opened for it; the one that played keys goes on until the new one takes
-// over and hands it what it has not played. The song keeps it whatever its rests; after the song a
-// device for keys opens at once, and takes over once nothing sounds, or at the next key.
+// A song plays on a device opened for it; the one that played keys hands it what it has not played.
+// The song keeps it whatever its rests; after the song a device for keys opens at once, and takes
+// over once the song has died away, or at the next key.
 TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     using namespace std::chrono;
+    using namespace std::chrono_literals;
     using sonaro::OutputUse;
     output->working = {"pulseaudio"};
     auto synth = make(0);
@@ -434,8 +435,7 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     // Once the song is over, a device for keys opens at once; while the song's last note sounds the
     // song's device stays, and once nothing sounds the watch hands over.
     synth->beginSong();
-    const auto t0 = Synth::Clock::now();
-    player.PlayNote(69, 0, t0);
+    player.PlayNote(69, 0, 0us);
     FakeOutput::Stream *song = output->current;
     synth->endSong();
     ASSERT_EVENTUALLY(output->opened == 3);
@@ -454,7 +454,7 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     // on it. A song's own notes, and the ends of notes, leave the device as it is.
     ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
     ASSERT_EQ(output->opened.load(), 4);
-    player.PlayNote(72, 100, Synth::Clock::now());
+    player.PlayNote(72, 100, 0us);
     player.PlayNote(72, 0);
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     player.PlayNote(74, 100);
@@ -487,53 +487,6 @@ TEST(Heartbeat, AStreamIsDeadOnceItsCallbackStopsForLongerThanAStall) {
     }
 }
 
-// Where a device's blocks fall: each block stands for one block's length of due times, ending the
-// delay before it was asked for; the earliest asks set the clock, and a stall sets it anew.
-TEST(BlockClock, EachBlockStandsForTheBlocksLengthOfDueTimesBeforeItWasAsked) {
-    using namespace std::chrono;
-    using sonaro::BlockClock;
-    const auto t0 = BlockClock::Clock::time_point{} + seconds(100);
-    const auto ms = [](double v) {
-        return duration_cast<BlockClock::Clock::duration>(duration<double, std::milli>(v));
-    };
-    const auto msAfter = [](auto from, auto to) { return duration<double, std::milli>(to - from).count(); };
-    constexpr int kFrames = 441;  // 10 ms at 44.1 kHz
-    struct Case {
-        const char *what;
-        std::vector<double> asks;  // ms after t0
-        double lastEnd;            // where the last block's span ends, ms after t0
-    };
-    const Case cases[] = {
-        {"on time", {0, 10, 20, 30}, 30 - 5},
-        {"a late ask leaves the clock as it was", {0, 10, 20, 31.6}, 30 - 5},
-        {"an early ask sets it", {0, 10, 20, 28}, 28 - 5},
-        {"a quick ask of a device filling its buffer leaves it, the next early one sets it",
-         {0, 1, 11, 21},
-         21 - 5},
-        {"an ask more than a block late, after a stall, sets it", {0, 10, 20, 80}, 80 - 5},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        BlockClock clock(ms(5));
-        BlockClock::Span span{};
-        BlockClock::Span previous{};
-        for (std::size_t i = 0; i < c.asks.size(); ++i) {
-            previous = span;
-            span = clock.next(t0 + ms(c.asks[i]), kFrames, 44100);
-            EXPECT_NEAR(msAfter(span.start, span.end), 10.0, 1e-6);
-        }
-        EXPECT_NEAR(msAfter(t0, span.end), c.lastEnd, 1e-6);
-        if (std::string(c.what) == "on time") {
-            EXPECT_EQ(previous.end, span.start);  // they tile
-        }
-    }
-    // A time falls on the frame of its share of the span; times outside it on the block's ends.
-    const BlockClock::Span span{t0, t0 + ms(10)};
-    EXPECT_EQ(BlockClock::frameOf(span, t0 - ms(3), kFrames), 0);
-    EXPECT_EQ(BlockClock::frameOf(span, t0 + ms(2.5), kFrames), 110);
-    EXPECT_EQ(BlockClock::frameOf(span, t0 + ms(10), kFrames), kFrames);
-}
-
 // FluidSynth starts a note at its next step of 64 frames, and a sample's first frames are near silent.
 constexpr long kStartsWithin = 64 + 8;
 
@@ -545,44 +498,54 @@ long firstSound(const std::vector<float> &samples) {
 }
 
 // A sound server may hold a new stream back before it plays it (a PulseAudio null sink does, for up
-// to two seconds after its last stream left). The device that plays goes on until the new one has
-// settled, so that nothing waiting is lost in a stream that does not play yet.
-TEST_F(LostDevice, TheDevicePlayingGoesOnUntilTheNewOneHasSettled) {
+// to two seconds after its last stream left). A song's device is taken at once all the same: the
+// song waits for it, in place. A device for keys after the song takes over only once it plays, so
+// that keys are never sent where nothing is heard yet; Play before that keeps the song's device.
+TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
     using namespace std::chrono;
     using sonaro::OutputUse;
     output->working = {"pulseaudio"};
     auto synth = make(0);
     output->settleOnOpen = false;
-    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));  // the keys' device still plays
-    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
-    EXPECT_EQ(output->opened.load(), 2);
-    EXPECT_EQ(output->closed, 0);
-    // The server plays the new stream: its blocks come a block apart; the next look takes it.
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device
+    FakeOutput::Stream *song = output->current;
+
+    synth->beginSong();
+    synth->endSong();
+    ASSERT_EVENTUALLY(output->opened == 3);
     std::vector<float> l(4410), r(4410);
     float *out[2] = {l.data(), r.data()};
+    song->render(sonaro::AudioClock::now(), 4410, 0, nullptr, 2, out);  // the song is carried out
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);  // the new one has not played yet
+    // The server plays the new stream: its blocks come a block apart; the next look takes it.
     const auto t = sonaro::AudioClock::now();
     for (int i = 0; i < 2; ++i)
         output->current.load()->render(t + i * milliseconds(100), 4410, 0, nullptr, 2, out);
     synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    ASSERT_EVENTUALLY(output->closed == 1);
+    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
+    ASSERT_EVENTUALLY(output->closed == 2);
 
-    // A device for keys opens after the song; Play comes before it has settled. The song keeps its
+    // A song, and after it Play again before the device for keys has played: the song keeps its
     // device, and the one for keys never takes over in the middle of it.
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
+    ASSERT_EVENTUALLY(output->opened == 4);
     synth->beginSong();
     synth->endSong();
-    ASSERT_EVENTUALLY(output->opened == 3);
+    ASSERT_EVENTUALLY(output->opened == 5);
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EVENTUALLY(output->closed == 2);  // the one for keys, never taken
+    ASSERT_EVENTUALLY(output->closed == 4);  // the one for keys, never taken
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    EXPECT_TRUE(synth->hasDevice());
-    EXPECT_EQ(output->opened.load(), 3);
+    EXPECT_EQ(output->opened.load(), 5);
 }
 
-// A song's note is placed in the device's block at the frame where its time falls, however long the
-// blocks: the notes of a song keep their spacing to the frame (FluidSynth starts a note on its own
-// 64-frame steps). A key's note sounds from the start of the next block.
+// A song's event is placed by the frames the synthesizer renders, counted from where the song's
+// first event fell, however long the blocks: the notes of a song keep their spacing to the frame
+// (FluidSynth starts a note on its own 64-frame steps). A key's note sounds from the start of the
+// next block.
 TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     using namespace std::chrono;
     output->working = {"pulseaudio"};
@@ -590,40 +553,80 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     ASSERT_TRUE(synth->hasDevice());
     constexpr int kFrames = 1024;
     constexpr double kRate = 44100;
-    const auto block = duration_cast<Synth::Clock::duration>(duration<double>(kFrames / kRate));
-    // Each case starts well after the last, as a device asks again after a stall.
-    auto t0 = Synth::Clock::now();
-    // The frame of the device's stream, counted from the block asked for at t0, where a time is heard.
-    const auto frameHeard = [&](Synth::Clock::time_point due) {
-        return std::lround(duration<double>(due - t0 + block + Synth::kDueDelay).count() * kRate);
-    };
     for (double dueMs : {0.0, 5.0, 17.3, 30.0, 61.9}) {
         SCOPED_TRACE(dueMs);
-        t0 += seconds(100);
         NotePlayer player(*synth);
-        player.setInstrument(17);
-        const auto due = t0 + duration_cast<Synth::Clock::duration>(duration<double, std::milli>(dueMs));
-        player.PlayNote(69, 100, due);
+        synth->beginSong();
+        player.setInstrument(17, 0us);  // the song's time 0: where the device is now
+        player.PlayNote(69, 100, duration_cast<microseconds>(duration<double, std::milli>(dueMs)));
         std::vector<float> heard;
         for (int k = 0; k < 8; ++k) {
-            const std::vector<float> b = output->blockAt(t0 + k * block, kFrames);
+            const std::vector<float> b = output->blockAt(Synth::Clock::now(), kFrames);
             heard.insert(heard.end(), b.begin(), b.end());
         }
         const long at = firstSound(heard);
-        EXPECT_GE(at, frameHeard(due) - 1);
-        EXPECT_LE(at, frameHeard(due) + kStartsWithin);
+        const long frame = std::lround(dueMs / 1000 * kRate);
+        EXPECT_GE(at, frame - 1);
+        EXPECT_LE(at, frame + kStartsWithin);
         // Until the note and its reverb have died away.
         player.allNotesOff();
-        for (int i = 0; i < 2000 && firstSound(output->blockAt(t0 + (8 + i) * block, kFrames)) >= 0; ++i) {
+        synth->endSong();
+        for (int i = 0; i < 2000 && firstSound(output->blockAt(Synth::Clock::now(), kFrames)) >= 0; ++i) {
         }
     }
     // A key: from the first frame of the block after it.
     NotePlayer key(*synth);
     key.setInstrument(17);
     key.PlayNote(69, 100);
-    const long at = firstSound(output->blockAt(t0 + seconds(100), kFrames));
+    const long at = firstSound(output->blockAt(Synth::Clock::now(), kFrames));
     EXPECT_GE(at, 0);
     EXPECT_LE(at, kStartsWithin);
+}
+
+// A song whose device is not open yet starts once it is, its notes in place to one another; and
+// they stay in place across a change of device, whatever each holds.
+TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChange) {
+    using namespace std::chrono;
+    using namespace std::chrono_literals;
+    output->working = {"pulseaudio"};
+    auto synth = make(0);
+    NotePlayer player(*synth);
+    player.setInstrument(116);  // a woodblock: each start stands out
+    constexpr double kRate = 44100;
+    std::vector<float> heard;
+    const auto play = [&](int blocks, int frames) {
+        for (int k = 0; k < blocks; ++k) {
+            const std::vector<float> b = output->blockAt(Synth::Clock::now(), frames);
+            heard.insert(heard.end(), b.begin(), b.end());
+        }
+    };
+    {
+        std::unique_lock server(output->answering);  // the song's device is slow to open
+        EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));
+        synth->beginSong();
+        player.PlayNote(60, 100, 0us);
+        player.PlayNote(60, 0, 50ms);
+        player.PlayNote(72, 100, 400ms);
+        player.PlayNote(72, 0, 450ms);
+    }
+    ASSERT_EVENTUALLY(synth->hasDevice());
+    play(4, 4096);  // 370 ms on a song's device
+    // A change of device: what is still to come goes to the next one, which holds less.
+    output->fail();
+    output->working = {"pulseaudio"};
+    ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
+    play(40, 1024);
+    synth->endSong();
+    const auto startAfter = [&](std::size_t from) {
+        for (std::size_t i = from; i < heard.size(); ++i)
+            if (std::fabs(heard[i]) > 0.05f) return static_cast<long>(i);
+        return -1L;
+    };
+    const long first = startAfter(0);
+    ASSERT_GE(first, 0);
+    const long second = startAfter(static_cast<std::size_t>(first + 0.3 * kRate));
+    ASSERT_GT(second, first);
+    EXPECT_NEAR(static_cast<double>(second - first), 0.4 * kRate, kStartsWithin);
 }
 
 // Whatever is given at once after a note given a later time comes after it: a silence at the end of
@@ -634,18 +637,19 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     auto synth = make(0);
     NotePlayer player(*synth);
     player.setInstrument(17);  // an organ holds its note for as long as nothing ends it
-    const auto t0 = Synth::Clock::now();
-    player.PlayNote(69, 100, t0 + milliseconds(300));  // heard several blocks from now
+    synth->beginSong();
+    player.PlayNote(69, 0, 0ms);                  // the song's time 0
+    player.PlayNote(69, 100, milliseconds(300));  // heard several blocks from now
     player.allNotesOff();
     const auto voicesAfter = [&](int blocks) {
-        for (int k = 0; k < blocks; ++k) output->blockAt(t0 + k * milliseconds(23), 1024);
+        for (int k = 0; k < blocks; ++k) output->blockAt(Synth::Clock::now(), 1024);
         return fluid_synth_get_active_voice_count(synth->handle());
     };
     EXPECT_EQ(voicesAfter(200), 0);
 
     // A device lost with a note and its end still waiting: both are carried out, nothing stays on.
-    player.PlayNote(72, 100, t0 + seconds(5));
-    player.PlayNote(72, 0, t0 + seconds(6));
+    player.PlayNote(72, 100, seconds(5));
+    player.PlayNote(72, 0, seconds(6));
     output->fail();
     output->working = {"pulseaudio"};
     ASSERT_TRUE(synth->ensureOutput());
@@ -664,8 +668,8 @@ TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
     synth->beginSong();
     NotePlayer player(*synth);
     player.setInstrument(17);
-    player.PlayNote(69, 100, Synth::Clock::now());
-    player.PlayNote(69, 0, Synth::Clock::now());
+    player.PlayNote(69, 100, std::chrono::microseconds(0));
+    player.PlayNote(69, 0, std::chrono::microseconds(0));
     for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
         output->playBlock();
     // The watch looks during a 30-second rest.
