@@ -79,6 +79,8 @@
 namespace {
 
 constexpr double kRate = 44100;
+// How long after playback returns a song's sound is over: its lead, and 400 ms.
+constexpr int kAfterSong = static_cast<int>(sonaro::QtPlayHost::kSongLead / 1000) + 400;
 
 long long now() {
     return sonaro::clockMicros();
@@ -413,7 +415,9 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     p.parsed = true;
     p.before = recorder.frames();
     player.playTone(host);
-    idle(400);  // the last note's release and the recorder catch up
+    // The song's last events were sent its lead ahead of their time; then the last note's release,
+    // and the recorder catches up.
+    idle(kAfterSong);
     p.onsets = std::move(sink.onsets);
     p.due = std::move(sink.due);
     return p;
@@ -602,7 +606,7 @@ int windowStart(Recorder &recorder, int takes) {
         p.ready = now();
         // The song plays within this loop once the start timer fires.
         while (w->playing()) idle(10);
-        idle(400);
+        idle(kAfterSong);
         return p;
     });
     delete w;
