@@ -402,6 +402,8 @@ struct Played {
 };
 Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     Played p;
+    // From before Play: a device opened for the song may sound its first note within milliseconds.
+    p.before = recorder.frames();
     p.pressed = now();
     sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
     p.ready = now();
@@ -413,7 +415,6 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     StampingSink sink(synthSink);
     sonaro::QtPlayHost host(sink, sonaro::QtPlayHost::kSongLead);
     p.parsed = true;
-    p.before = recorder.frames();
     player.playTone(host);
     // The song's last events were sent its lead ahead of their time; then the last note's release,
     // and the recorder catches up.
@@ -426,7 +427,10 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
 // How far each heard note's start is from where the song puts it, in ms, counted from the take's
 // first note; none (and said) when the starts heard are not one to each note played.
 std::optional<std::vector<double>> places(Recorder &recorder, const Played &played) {
-    const std::vector<std::size_t> starts = recorder.onsets(played.before, recorder.frames(), 6000);
+    // An onset is found after 20 ms of quiet: the scan starts 50 ms before Play, for a first note
+    // heard within milliseconds of it.
+    const std::size_t from = played.before > 2205 ? played.before - 2205 : 0;
+    const std::vector<std::size_t> starts = recorder.onsets(from, recorder.frames(), 6000);
     if (starts.size() != played.due.size() || starts.empty()) {
         std::printf("%zu note starts heard, %zu played", starts.size(), played.due.size());
         return std::nullopt;

@@ -84,12 +84,14 @@ void mPlayer::playTone(PlayHost &host) {
             const long long start = host.nowMicros();
             const long long lead = host.leadMicros();
             RowWait wait(host);
+            long long endAt = start;  // where the last row reached ends
+            bool cut = false;
             // The size is read again for each row: the rows are read as playback reaches them.
             for (std::size_t i = 1; i < toneData.size(); ++i) {
                 builder.row(part, toneData, i);
                 const TimelineRow &row = part.rows.back();
                 rowReached = row.row;
-                bool cut = false;
+                endAt = start + row.end;
                 for (std::size_t next = 0; next < row.endEvent; ++next) {
                     const TimelineEvent &event = part.events[next];
                     cut = !wait.until(start + event.time - lead);
@@ -108,6 +110,9 @@ void mPlayer::playTone(PlayHost &host) {
                 part.events.clear();
                 part.rows.clear();
             }
+            // The events went ahead of their time: the song, or the row Esc ended it at, is over
+            // only at its own end, and the notes are silenced there, not before its last ones.
+            if (!cut) wait.until(endAt);
         } catch (...) {
             // Give the window back at the row reached before the error goes on to the caller.
             sink.allNotesOff();

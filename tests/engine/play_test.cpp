@@ -58,7 +58,10 @@ class FakeHost : public PlayHost, public NoteSink {
         record(v, "on", note, velocity);
     }
     void noteOff(Voice v, int note) override { record(v, "off", note, 0); }
-    void allNotesOff() override { ++allOff; }
+    long long firstAllOffAt = -1;
+    void allNotesOff() override {
+        if (allOff++ == 0) firstAllOffAt = clock;
+    }
     std::vector<long long> dues;  // each event's time in the song, as playback says it
     void sendDue(const TimelineEvent &e, long long dueMicros) override {
         dues.push_back(dueMicros);
@@ -124,7 +127,7 @@ TEST(PlayTone, LateWakeUpsDoNotAddUpOverALongSong) {
 
 // A sink that can place notes by time hears when each event was due, not when the wait ended.
 // Each event goes with its time in the song, however late the wait before it ends, and the host's
-// lead ahead of that time; nothing of a row goes before the end of the row before it is reached.
+// lead ahead of that time; the song still ends, and its notes are silenced, at its own end.
 TEST(PlayTone, EachEventIsSentWithItsTimeInTheSongTheLeadAheadOfIt) {
     for (const long long lead : {0LL, 300000LL}) {
         SCOPED_TRACE(lead);
@@ -145,6 +148,8 @@ TEST(PlayTone, EachEventIsSentWithItsTimeInTheSongTheLeadAheadOfIt) {
             EXPECT_GE(host.calls[i].time, t0 + due[i] - lead);
             EXPECT_LE(host.calls[i].time, std::max(t0, t0 + due[i] - lead) + host.lateness);
         }
+        // The notes are silenced at the song's end, never before its last ones.
+        EXPECT_GE(host.firstAllOffAt, t0 + 750000);
     }
 }
 
