@@ -51,9 +51,11 @@ Loaded load() {
     return l;
 }
 
+// Kept to the very end, never destroyed: the threads that open and close devices may still be in
+// the library while the program's statics go.
 const Loaded &loaded() {
-    static const Loaded l = load();
-    return l;
+    static const Loaded *l = new Loaded(load());
+    return *l;
 }
 
 // Debian and Ubuntu name a library's package after its file: libfluidsynth.so.3 is in

@@ -33,14 +33,22 @@ const fluid::Api &fl() {
 }
 
 // FluidSynth reports its errors through a log hook; the last one explains a failed driver or
-// SoundFont better than anything we could guess. Its own printing is kept off stderr.
-std::mutex logMutex;
-std::string lastFluidError;
+// SoundFont better than anything we could guess. Its own printing is kept off stderr. Kept to the
+// very end, never destroyed: a thread opening a device may still report while the statics go.
+struct FluidLog {
+    std::mutex mutex;
+    std::string last;
+};
+FluidLog &fluidLogState() {
+    static FluidLog *log = new FluidLog;
+    return *log;
+}
 
 void fluidLog(int level, const char *message, void *) {
     if (level > FLUID_ERR || !message) return;
-    std::lock_guard lock(logMutex);
-    lastFluidError = message;
+    FluidLog &log = fluidLogState();
+    std::lock_guard lock(log.mutex);
+    log.last = message;
 }
 
 void installLog() {
@@ -55,9 +63,10 @@ void installLog() {
 }
 
 std::string takeFluidError() {
-    std::lock_guard lock(logMutex);
+    FluidLog &log = fluidLogState();
+    std::lock_guard lock(log.mutex);
     std::string e;
-    e.swap(lastFluidError);
+    e.swap(log.last);
     return e;
 }
 
