@@ -147,10 +147,10 @@ void PlayChain::doPlay() {
     if (busy()) return;  // a song, or a debugger step, is still on its way out
     // An Esc pressed from here on belongs to this playback, even before Timer4 starts it.
     device().resetCancel();
-    // A sound device lost since the last song is told once and opened again here, drivers in turn.
-    // A song plays on a device that holds more than a key's (the debugger's steps sound as keys do).
-    if (!device_)
-        sonaro::Synth::shared().ensureOutput(debugMode() ? sonaro::OutputUse::Keys : sonaro::OutputUse::Song);
+    // A sound device lost since the last song is told once and opened again, drivers in turn: here
+    // for the debugger's steps, which sound as keys do; a song opens its own as it starts, so that
+    // its first note comes with the device's first block.
+    if (!device_ && debugMode()) sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Keys);
     w_.dehighlighAll();
     // The tokens of a debugger run are taken once the score has been cleaned up (DebugRun::begin).
     if (debugMode() && field_.selStart() >= static_cast<int>(field_.text().size())) field_.setSelStart(0);

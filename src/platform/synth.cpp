@@ -298,9 +298,11 @@ void Synth::takeReopened(int waitMs) {
 
 void Synth::takeOpened(const std::shared_ptr<Reopen> &reopen) {
     if (reopen != reopen_) return;  // given up, or taken already
-    // A song's last notes die away on its own device; the watch hands over after them.
-    if (reopen->use == OutputUse::Keys && songFading()) return;
-    takeReopened(0);
+    // A song's last notes die away on its own device, and a device for keys takes over only once it
+    // plays: looked at again shortly, so that keys have it as soon as they can.
+    if (!(reopen->use == OutputUse::Keys && songFading())) takeReopened(0);
+    if (reopen == reopen_)
+        QTimer::singleShot(kLookAgainMs, handOver_.get(), [this, reopen] { takeOpened(reopen); });
 }
 
 void Synth::dropOutput() {
@@ -391,6 +393,10 @@ bool Synth::songFading() const {
 }
 
 void Synth::beginSong() {
+    // A song plays on a device of its own, opened now where need be, and the window does not wait
+    // for it. The first block of a device just opened is heard at once, and the song's first note
+    // with it; on one that has played a while, after all it holds.
+    if (!stream_ || use_ != OutputUse::Song) ensureOutput(OutputUse::Song, 0);
     // What an earlier song left waiting for a device that never came goes now, unheard.
     if (!stream_) applyWaitingCommands();
     songPlaying_ = true;

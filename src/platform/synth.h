@@ -245,8 +245,10 @@ class Synth {
     // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
     void takeReopened(int waitMs);
     struct Reopen;
-    // The drivers' thread is done with `reopen`: what it opened is taken if nothing holds it back.
+    // The drivers' thread is done with `reopen`: what it opened is taken if nothing holds it back,
+    // else looked at again after kLookAgainMs, until it is taken or given up.
     void takeOpened(const std::shared_ptr<Reopen> &reopen);
+    static constexpr int kLookAgainMs = 100;
     // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
     // stopped answering would hold the window for good. What it was given and has not played is
     // carried out at once.

@@ -550,7 +550,7 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     using namespace std::chrono;
     output->working = {"pulseaudio"};
     auto synth = make(0);
-    ASSERT_TRUE(synth->hasDevice());
+    ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
     constexpr int kFrames = 1024;
     constexpr double kRate = 44100;
     for (double dueMs : {0.0, 5.0, 17.3, 30.0, 61.9}) {
@@ -568,9 +568,8 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
         const long frame = std::lround(dueMs / 1000 * kRate);
         EXPECT_GE(at, frame - 1);
         EXPECT_LE(at, frame + kStartsWithin);
-        // Until the note and its reverb have died away.
+        // Until the note and its reverb have died away. The next case is a song of its own.
         player.allNotesOff();
-        synth->endSong();
         for (int i = 0; i < 2000 && firstSound(output->blockAt(Synth::Clock::now(), kFrames)) >= 0; ++i) {
         }
     }
