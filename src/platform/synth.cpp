@@ -366,8 +366,16 @@ void Synth::startWatch(int ms) {
 void Synth::checkOutput(Clock::time_point now) {
     // The device for keys opened after a song takes over once the song's last notes have died away.
     if (!songFading()) takeReopened(0);
-    // A driver that never finishes opening holds no later need back.
-    if (reopen_ && Clock::now() - reopen_->started >= giveUpOpen_) abandonReopen();
+    // A driver that never finishes opening, or a device its server never plays, holds no later need
+    // back; one that plays and waits for a song to die away stays.
+    if (reopen_ && Clock::now() - reopen_->started >= giveUpOpen_) {
+        bool stuck = true;
+        {
+            std::lock_guard lock(reopen_->mutex);
+            stuck = !reopen_->finished || (reopen_->opened.stream && !reopen_->opened.gate->settled);
+        }
+        if (stuck) abandonReopen();
+    }
     if (!stream_) return;
     if (!stream_->alive()) {
         if (stallSeen_)

@@ -710,4 +710,28 @@ TEST_F(LostDevice, APendingOpenIsForItsOwnUseAndOneThatHangsIsGivenUp) {
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
 }
 
+// A device for keys opened after a song that its server never plays is given up like one that never
+// opens; the next key opens another.
+TEST_F(LostDevice, ADeviceForKeysItsServerNeverPlaysIsGivenUp) {
+    using sonaro::OutputUse;
+    output->working = {"pulseaudio"};
+    auto synth = make(0, 0, 1);
+    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
+    FakeOutput::Stream *song = output->current;
+    output->settleOnOpen = false;  // the server holds every new stream back from now on
+    synth->beginSong();
+    synth->endSong();
+    ASSERT_EVENTUALLY(output->opened == 3);
+    std::vector<float> l(4410), r(4410);
+    float *out[2] = {l.data(), r.data()};
+    song->render(sonaro::AudioClock::now(), 4410, 0, nullptr, 2, out);  // the song is over
+    synth->checkOutput();                    // past its bound, never played: given up
+    ASSERT_EVENTUALLY(output->closed == 2);  // the first device, then the one for keys
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    output->settleOnOpen = true;
+    NotePlayer key(*synth);
+    key.PlayNote(60, 100);  // opens another, which plays
+    ASSERT_EVENTUALLY(output->opened == 4);
+}
+
 }  // namespace
