@@ -65,8 +65,15 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         return stream;
     }
 
+    // The drivers that open from now on; not while a stream is being opened.
+    void serve(std::set<std::string> drivers) {
+        std::lock_guard hold(answering);
+        working = std::move(drivers);
+    }
+
     // The server goes away: the stream stops asking for sound, and no driver opens any more.
     void fail() {
+        std::lock_guard hold(answering);  // not while a stream is being opened
         *currentDead = true;
         current = nullptr;
         working.clear();
@@ -132,7 +139,7 @@ struct LostDevice : ::testing::Test {
 };
 
 TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReopens) {
-    output->working = {"alsa"};
+    output->serve({"alsa"});
     auto synth = make(20);
     ASSERT_TRUE(synth->hasSoundFont()) << synth->noSoundReason();
     EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa"}));
@@ -158,7 +165,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     EXPECT_EQ(told.size(), 1u);
 
     // The server is back: the next Play is heard, on the same synthesizer and SoundFont.
-    output->working = {"pulseaudio", "alsa"};
+    output->serve({"pulseaudio", "alsa"});
     EXPECT_TRUE(synth->ensureOutput());
     EXPECT_EQ(synth->driverName(), "pulseaudio");
     EXPECT_EQ(synth->handle(), handle);
@@ -176,12 +183,12 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
 }
 
 TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);  // no watch: only Play looks
     NotePlayer player(*synth);
     player.PlayNote(69, 100);
     output->fail();
-    output->working = {"sdl2"};  // another driver works now
+    output->serve({"sdl2"});  // another driver works now
     EXPECT_TRUE(synth->ensureOutput());
     EXPECT_EQ(synth->driverName(), "sdl2");
     ASSERT_EQ(told.size(), 1u);
@@ -198,7 +205,7 @@ TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
     ASSERT_EVENTUALLY(told.size() == 1u) << told.size();
     EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
-    output->working = {"alsa"};
+    output->serve({"alsa"});
     EXPECT_TRUE(synth->ensureOutput());
     NotePlayer player(*synth);
     player.PlayNote(69, 100);
@@ -226,7 +233,7 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
                                                "audio (provati: pulseaudio, alsa)."));
     EXPECT_TRUE(notices[0].device);
 
-    output->working = {"alsa"};
+    output->serve({"alsa"});
     ASSERT_TRUE(synth->ensureOutput());
     output->fail();
     EXPECT_FALSE(synth->ensureOutput());
@@ -248,13 +255,13 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
 }
 
 TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(20);
     NotePlayer player(*synth);
     player.setInstrument(17);
     player.PlayNote(69, 100);
     output->fail();
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     {
         std::lock_guard silent(output->answering);
         EXPECT_FALSE(synth->ensureOutput());  // returns, the song plays on unheard
@@ -273,7 +280,7 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
 TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     // A driver stuck in a write may wake up after it was dropped; it must play silence and leave
     // the synthesizer to the new stream.
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     NotePlayer player(*synth);
     player.setInstrument(17);
@@ -281,7 +288,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     FakeOutput::Stream *old = output->current;
     AudioRender oldRender = old->render;  // the stuck driver's thread still holds its callback
     output->fail();
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     ASSERT_TRUE(synth->ensureOutput());
     std::vector<float> l(512, 1.0f), r(512, 1.0f);
     float *out[2] = {l.data(), r.data()};
@@ -294,7 +301,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
 // An open window that plays nothing costs no processor time: after a silence its device is closed,
 // and the next note (a piano key, a debugger step) or Play opens it again and is heard.
 TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(20, 50);
     ASSERT_TRUE(synth->hasDevice());
     NotePlayer player(*synth);
@@ -323,7 +330,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
 // the device open however long it lasts.
 TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
     using namespace std::chrono_literals;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0, 5000);  // the test looks itself, at the times it gives
     const auto t0 = Synth::Clock::now();
     NotePlayer player(*synth);
@@ -347,18 +354,18 @@ TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
 // A server that went away while the device was closed is told at the next note, once; the next
 // key or Play tries again, and a note given while none could open is never heard later.
 TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(20, 50);
     NotePlayer player(*synth);
     player.setInstrument(17);  // an organ holds a note for as long as nothing ends it
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
-    output->working.clear();
+    output->serve({});
     player.PlayNote(69, 100);
     ASSERT_EVENTUALLY(told.size() == 1u);
     EXPECT_FALSE(synth->hasDevice());
     EXPECT_EQ(told[0], "There is no sound: No sound device could be opened (tried pulseaudio, alsa, sdl2).");
     // The server back, the next key opens a device and is heard on it, without the note before it.
-    output->working = {"alsa"};
+    output->serve({"alsa"});
     player.PlayNote(72, 100);
     ASSERT_EVENTUALLY(synth->hasDevice());
     EXPECT_EQ(synth->driverName(), "alsa");
@@ -416,7 +423,7 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     using namespace std::chrono;
     using namespace std::chrono_literals;
     using sonaro::OutputUse;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     ASSERT_EQ(synth->outputUse(), OutputUse::Keys);
     NotePlayer player(*synth);
@@ -504,7 +511,7 @@ long firstSound(const std::vector<float> &samples) {
 TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
     using namespace std::chrono;
     using sonaro::OutputUse;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     output->settleOnOpen = false;
     EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
@@ -548,7 +555,7 @@ TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
 // next block.
 TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     using namespace std::chrono;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
     constexpr int kFrames = 1024;
@@ -587,7 +594,7 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
 TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChange) {
     using namespace std::chrono;
     using namespace std::chrono_literals;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     NotePlayer player(*synth);
     player.setInstrument(116);  // a woodblock: each start stands out
@@ -612,7 +619,7 @@ TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChang
     play(4, 4096);  // 370 ms on a song's device
     // A change of device: what is still to come goes to the next one, which holds less.
     output->fail();
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
     play(40, 1024);
     synth->endSong();
@@ -632,7 +639,7 @@ TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChang
 // a song is never overtaken by the song's last notes, and a note never stays on.
 TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     using namespace std::chrono;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0);
     NotePlayer player(*synth);
     player.setInstrument(17);  // an organ holds its note for as long as nothing ends it
@@ -650,7 +657,7 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     player.PlayNote(72, 100, seconds(5));
     player.PlayNote(72, 0, seconds(6));
     output->fail();
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     ASSERT_TRUE(synth->ensureOutput());
     EXPECT_EQ(voicesAfter(200), 0);
 }
@@ -660,7 +667,7 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
 TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
     using namespace std::chrono;
     using sonaro::OutputUse;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0, 5000);
     ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
     ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device
@@ -688,7 +695,7 @@ TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
 TEST_F(LostDevice, APendingOpenIsForItsOwnUseAndOneThatHangsIsGivenUp) {
     using namespace std::chrono;
     using sonaro::OutputUse;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0, 1, 1);
     synth->checkOutput(Synth::Clock::now() + seconds(1));  // closed after a silence
     ASSERT_FALSE(synth->hasDevice());
@@ -714,7 +721,7 @@ TEST_F(LostDevice, APendingOpenIsForItsOwnUseAndOneThatHangsIsGivenUp) {
 // opens; the next key opens another.
 TEST_F(LostDevice, ADeviceForKeysItsServerNeverPlaysIsGivenUp) {
     using sonaro::OutputUse;
-    output->working = {"pulseaudio"};
+    output->serve({"pulseaudio"});
     auto synth = make(0, 0, 1);
     ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
     FakeOutput::Stream *song = output->current;
