@@ -403,16 +403,15 @@ bool Synth::songFading() const {
 void Synth::beginSong() {
     // A song plays on a device of its own, opened now where need be, and the window does not wait
     // for it. The first block of a device just opened is heard at once, and the song's first note
-    // with it; on one that has played a while, after all it holds.
-    if (!stream_ || use_ != OutputUse::Song) ensureOutput(OutputUse::Song, 0);
+    // with it; on one that has played a while, after all it holds. A device for keys still opening
+    // after the last song is given up: it would take over in the middle of this one.
+    ensureOutput(OutputUse::Song, 0);
     // What an earlier song left waiting for a device that never came goes now, unheard.
     if (!stream_) applyWaitingCommands();
     songPlaying_ = true;
     songDone_ = false;
     post({Command::Kind::SongStart});
     lastSound_ = Clock::now();
-    // A device for keys still opening after the last song would take over in the middle of this one.
-    if (stream_ && reopen_ && reopen_->use != use_) abandonReopen();
 }
 
 void Synth::endSong() {

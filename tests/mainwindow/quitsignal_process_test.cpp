@@ -50,13 +50,26 @@ class FirstStart {
     QString song_;
 };
 
-// Until the start has shown a message (the welcome of a first start); false when it ends first.
-bool waitForMessage(QProcess &p, QByteArray &said) {
+// Until the start has said a line holding `what`; false when it ends first.
+bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what) {
     const auto shown = [&] {
         said += p.readAllStandardOutput();
-        return said.contains("message: ");
+        return said.contains(what);
     };
     return QTest::qWaitFor([&] { return shown() || p.state() == QProcess::NotRunning; }, 30000) && shown();
+}
+
+// The signal ends the start, which exits normally with status 0.
+void expectEndsCleanly(QProcess &p, int sig, const std::string &what) {
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+    const bool ended = p.waitForFinished(15000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << what;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+    EXPECT_EQ(p.exitCode(), 0) << what;
 }
 
 TEST(QuitSignal, DuringTheFirstStartsWelcomeEndsCleanlyWithASongWaiting) {
@@ -75,8 +88,8 @@ TEST(QuitSignal, DuringTheFirstStartsWelcomeEndsCleanlyWithASongWaiting) {
             if (waits == Waits::MissingOnTheCommandLine) args = {user.missing()};
             const std::unique_ptr<QProcess> first = user.start(args);
             QByteArray said;
-            ASSERT_TRUE(waitForMessage(*first, said)) << what << ": the welcome never showed\n"
-                                                      << said.constData();
+            ASSERT_TRUE(waitForLine(*first, said, "message: ")) << what << ": the welcome never showed\n"
+                                                                << said.constData();
             if (waits == Waits::HandedOver) {
                 const std::unique_ptr<QProcess> second = user.start({user.song()});
                 ASSERT_TRUE(second->waitForFinished(30000)) << what;
@@ -84,15 +97,7 @@ TEST(QuitSignal, DuringTheFirstStartsWelcomeEndsCleanlyWithASongWaiting) {
                 EXPECT_EQ(second->readAllStandardOutput(), QByteArray())
                     << what << ": the second start handed its song over and showed no window";
             }
-            ::kill(static_cast<pid_t>(first->processId()), sig);
-            const bool ended = first->waitForFinished(15000);
-            if (!ended) {
-                first->kill();
-                first->waitForFinished(5000);
-            }
-            EXPECT_TRUE(ended) << what;
-            EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << what;
-            EXPECT_EQ(first->exitCode(), 0) << what;
+            expectEndsCleanly(*first, sig, what);
         }
     }
 }
@@ -131,15 +136,6 @@ std::map<std::string, std::string> filesUnder(const QString &folder) {
         files[path.toStdString()] = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "(unreadable)";
     }
     return files;
-}
-
-// Until the start has said a line holding `what`; false when it ends first.
-bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what) {
-    const auto shown = [&] {
-        said += p.readAllStandardOutput();
-        return said.contains(what);
-    };
-    return QTest::qWaitFor([&] { return shown() || p.state() == QProcess::NotRunning; }, 30000) && shown();
 }
 
 // Whatever box, dialog or window Sonaro shows, a quit signal while it is up ends the program
@@ -188,15 +184,7 @@ TEST(QuitSignal, WhileABoxOrDialogIsUpEndsCleanlyAndWritesNothing) {
                 EXPECT_EQ(second->exitCode(), 0) << what;
             }
             ASSERT_TRUE(waitForLine(*first, said, c.shows)) << what << ": never showed\n" << said.constData();
-            ::kill(static_cast<pid_t>(first->processId()), sig);
-            const bool ended = first->waitForFinished(15000);
-            if (!ended) {
-                first->kill();
-                first->waitForFinished(5000);
-            }
-            EXPECT_TRUE(ended) << what;
-            EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << what;
-            EXPECT_EQ(first->exitCode(), 0) << what;
+            expectEndsCleanly(*first, sig, what);
             EXPECT_EQ(filesUnder(user.home().path()), before) << what;
         }
     }

@@ -38,6 +38,13 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
             ++owner->closed;
         }
         bool alive() const override { return !*dead; }
+        // The left channel of a block the device asks for at `asked`.
+        std::vector<float> block(sonaro::AudioClock::time_point asked, int frames) {
+            std::vector<float> l(frames), r(frames);
+            float *out[2] = {l.data(), r.data()};
+            render(asked, frames, 0, nullptr, 2, out);
+            return l;
+        }
         std::shared_ptr<FakeOutput> owner;
         AudioRender render;
         std::shared_ptr<bool> dead = std::make_shared<bool>(false);
@@ -53,11 +60,8 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         // A device's first asks, a block apart: it has settled, as a real one does once its server
         // plays it.
         if (settleOnOpen) {
-            std::vector<float> l(4410), r(4410);
-            float *out[2] = {l.data(), r.data()};
             const auto t = sonaro::AudioClock::now();
-            for (int i = 0; i < 2; ++i)
-                stream->render(t + i * std::chrono::milliseconds(100), 4410, 0, nullptr, 2, out);
+            for (int i = 0; i < 2; ++i) stream->block(t + i * std::chrono::milliseconds(100), 4410);
         }
         current = stream.get();
         currentDead = stream->dead;
@@ -82,11 +86,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     // The left channel of a block of the open stream, asked for at `asked`; empty without one.
     std::vector<float> blockAt(sonaro::AudioClock::time_point asked, int frames) {
         Stream *stream = current;
-        if (!stream) return {};
-        std::vector<float> l(frames), r(frames);
-        float *out[2] = {l.data(), r.data()};
-        stream->render(asked, frames, 0, nullptr, 2, out);
-        return l;
+        return stream ? stream->block(asked, frames) : std::vector<float>{};
     }
 
     // The loudest sample of the next tenth of a second on the open stream; 0 without one.
@@ -448,10 +448,8 @@ TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
     ASSERT_EVENTUALLY(output->opened == 3);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    std::vector<float> l(4410), r(4410);
-    float *out[2] = {l.data(), r.data()};
     for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
-        song->render(Synth::Clock::now(), 4410, 0, nullptr, 2, out);
+        song->block(Synth::Clock::now(), 4410);
     ASSERT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
@@ -522,15 +520,12 @@ TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
     synth->beginSong();
     synth->endSong();
     ASSERT_EVENTUALLY(output->opened == 3);
-    std::vector<float> l(4410), r(4410);
-    float *out[2] = {l.data(), r.data()};
-    song->render(sonaro::AudioClock::now(), 4410, 0, nullptr, 2, out);  // the song is carried out
+    song->block(sonaro::AudioClock::now(), 4410);  // the song is carried out
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);  // the new one has not played yet
     // The server plays the new stream: its blocks come a block apart; the next look takes it.
     const auto t = sonaro::AudioClock::now();
-    for (int i = 0; i < 2; ++i)
-        output->current.load()->render(t + i * milliseconds(100), 4410, 0, nullptr, 2, out);
+    for (int i = 0; i < 2; ++i) output->current.load()->block(t + i * milliseconds(100), 4410);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
     ASSERT_EVENTUALLY(output->closed == 2);
@@ -729,11 +724,9 @@ TEST_F(LostDevice, ADeviceForKeysItsServerNeverPlaysIsGivenUp) {
     synth->beginSong();
     synth->endSong();
     ASSERT_EVENTUALLY(output->opened == 3);
-    std::vector<float> l(4410), r(4410);
-    float *out[2] = {l.data(), r.data()};
-    song->render(sonaro::AudioClock::now(), 4410, 0, nullptr, 2, out);  // the song is over
-    synth->checkOutput();                    // past its bound, never played: given up
-    ASSERT_EVENTUALLY(output->closed == 2);  // the first device, then the one for keys
+    song->block(sonaro::AudioClock::now(), 4410);  // the song is over
+    synth->checkOutput();                          // past its bound, never played: given up
+    ASSERT_EVENTUALLY(output->closed == 2);        // the first device, then the one for keys
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     output->settleOnOpen = true;
     NotePlayer key(*synth);
