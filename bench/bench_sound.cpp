@@ -390,12 +390,12 @@ bool waitForIdleClose() {
 constexpr const char *kShortSong = "take:d=16,o=6,b=120:c,p,e,p,g,p,c7";
 constexpr int kWoodblock = 116;
 
-// A song played as Play plays it: the device is made sure of for a song, then the song plays on the
-// window's note players, on its own instrument unless 0.
+// A song played as Play plays it, on the window's note players, on its own instrument unless 0: the
+// song's start opens a device for it where need be, and nothing waits for that.
 struct Played {
     bool parsed = false;
     long long pressed = 0;          // Play
-    long long ready = 0;            // the device made sure of: the window goes on to the song
+    long long ready = 0;            // the window goes on to the song
     std::size_t before = 0;         // the frames recorded before it
     std::vector<long long> onsets;  // when each note-on was sent
     std::vector<long long> due;     // where the song put each note-on
@@ -405,8 +405,7 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     // From before Play: a device opened for the song may sound its first note within milliseconds.
     p.before = recorder.frames();
     p.pressed = now();
-    sonaro::Synth::shared().ensureOutput(sonaro::OutputUse::Song);
-    p.ready = now();
+    p.ready = p.pressed;
     mPlayer player;
     if (!player.setRingToneText(text)) return p;
     if (instrument != 0) player.setInstrument(instrument);

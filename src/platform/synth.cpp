@@ -241,7 +241,8 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
         // Through the limiter, once the gate is open; silence before and after.
         auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[],
                                                 int nout, float *out[]) {
-            std::lock_guard lock(gate->mutex);
+            std::unique_lock lock(gate->mutex);
+            gate->waitForTake(lock, len, sampleRate);
             gate->asked(asked, len, sampleRate);
             if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
@@ -264,6 +265,7 @@ void Synth::take(Opened opened) {
         std::lock_guard lock(opened.gate->mutex);
         opened.gate->open = true;
     }
+    opened.gate->opened.notify_all();
     stream_ = std::move(opened.stream);
     hadDevice_ = true;
     gate_ = std::move(opened.gate);

@@ -213,6 +213,7 @@ class Synth {
     struct Gate {
         std::mutex mutex;
         bool open = false;
+        std::condition_variable opened;  // told when the gate opens
         // A device asks for its first blocks in a rush while it fills its buffer; it has settled
         // once a block is asked for at least half a block's time after the one before.
         std::atomic<bool> settled = false;
@@ -221,6 +222,14 @@ class Synth {
             if (lastAsk && std::chrono::duration<double>(at - *lastAsk).count() >= 0.5 * frames / sampleRate)
                 settled = true;
             lastAsk = at;
+        }
+        // A driver asks for its first block as soon as it opens, before the window's thread has
+        // taken the stream: a block of silence then goes ahead of the first note, a whole block
+        // late. The first ask waits for the take, at most the block's own time (after that the
+        // silence would cost no more).
+        void waitForTake(std::unique_lock<std::mutex> &lock, int frames, double sampleRate) {
+            if (open || lastAsk) return;
+            opened.wait_for(lock, std::chrono::duration<double>(frames / sampleRate), [this] { return open; });
         }
     };
     // A stream opened by a driver, not yet playing: its gate stays shut until it is taken.

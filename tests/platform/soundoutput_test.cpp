@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/audiooutput.h"
@@ -57,11 +58,12 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         uses.push_back(use);
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
-        // A device's first asks, a block apart: it has settled, as a real one does once its server
+        // A device's first asks, short ones a tenth of a second apart: it has settled, as a real one
+        // does once its server
         // plays it.
         if (settleOnOpen) {
             const auto t = sonaro::AudioClock::now();
-            for (int i = 0; i < 2; ++i) stream->block(t + i * std::chrono::milliseconds(100), 4410);
+            for (int i = 0; i < 2; ++i) stream->block(t + i * std::chrono::milliseconds(100), 64);
         }
         current = stream.get();
         currentDead = stream->dead;
@@ -628,6 +630,46 @@ TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChang
     const long second = startAfter(static_cast<std::size_t>(first + 0.3 * kRate));
     ASSERT_GT(second, first);
     EXPECT_NEAR(static_cast<double>(second - first), 0.4 * kRate, kStartsWithin);
+}
+
+// A driver asks for its first block as soon as its device opens, on its own thread, before the
+// window's thread has taken the stream: that ask waits for the take, so that the song's first note
+// starts the device's first block instead of following a block of silence.
+TEST_F(LostDevice, ADevicesFirstAskWaitsForItsTakeSoThatASongStartsInItsFirstBlock) {
+    using namespace std::chrono_literals;
+    output->serve({"pulseaudio"});
+    output->settleOnOpen = false;  // no asks inside open(): the first comes from the driver's thread below
+    auto synth = make(0);
+    NotePlayer player(*synth);
+    player.setInstrument(17);  // an organ sounds from its first frame
+    const int before = output->opened;
+    {
+        // The song's device opens on a thread of its own once beginSong has returned, and is taken
+        // on this one.
+        std::unique_lock server(output->answering);
+        synth->beginSong();
+    }
+    while (output->opened == before) std::this_thread::yield();  // opened, not yet taken
+    FakeOutput::Stream *stream = output->current;
+    ASSERT_NE(stream, nullptr);
+    // A long first block, so that its wait for the take outlasts a slow event loop.
+    std::vector<float> left(4 * 44100), right(left.size());
+    std::atomic<bool> asking = false, asked = false;
+    std::thread driver([&] {
+        float *out[2] = {left.data(), right.data()};
+        asking = true;
+        stream->render(Synth::Clock::now(), static_cast<int>(left.size()), 0, nullptr, 2, out);
+        asked = true;
+    });
+    while (!asking) std::this_thread::yield();
+    player.PlayNote(69, 100, 0us);  // the song's first note, given as the device asks
+    EXPECT_EVENTUALLY(asked.load());
+    driver.join();
+    const float start = std::fabs(*std::max_element(left.begin(), left.begin() + 441, [](float a, float b) {
+        return std::fabs(a) < std::fabs(b);
+    }));
+    EXPECT_GT(start, 0.05f) << "the first 10 ms of the device's first block";
+    synth->endSong();
 }
 
 // Whatever is given at once after a note given a later time comes after it: a silence at the end of
