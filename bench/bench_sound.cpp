@@ -338,6 +338,8 @@ Heard delayMs(Recorder &recorder, long long from) {
 struct Key {
     Heard heard;
     double heldMs = 0;
+    int gaps = 0;  // silent runs inside the note (the stream ran dry)
+    double longestGapMs = 0;
 };
 Key key(Recorder &recorder) {
     sonaro::NotePlayer piano;
@@ -347,26 +349,39 @@ Key key(Recorder &recorder) {
     const Heard heard = delayMs(recorder, on);
     idle(250);
     piano.PlayNote(60, 0);
-    return {heard, held};
+    Key k{heard, held};
+    // The note's first 200 ms, recorded by now: the piano is loud all through them.
+    if (heard) {
+        const std::size_t from = recorder.firstSoundAfter(on, 200).frame;
+        const Recorder::Runs r = recorder.silentRuns(from, from + static_cast<std::size_t>(0.2 * kRate), 16);
+        k.gaps = r.count;
+        k.longestGapMs = r.longest * 1000 / kRate;
+    }
+    return k;
 }
 
 std::string said(const Key &k) {
-    char b[48];
-    std::snprintf(b, sizeof b, " (the window held %.1f ms)", k.heldMs);
+    char b[96];
+    std::snprintf(b, sizeof b, " (the window held %.1f ms; %d silent runs, the longest %.1f ms)", k.heldMs, k.gaps,
+                  k.longestGapMs);
     return "sounds " + said(k.heard) + b;
 }
 
 struct KeyFigures {
-    Figures heard, held;
+    Figures heard, held, gaps;
     explicit KeyFigures(const std::string &what)
-        : heard(what + ", press to sound"), held(what + ", the window held by the press") {}
+        : heard(what + ", press to sound"),
+          held(what + ", the window held by the press"),
+          gaps(what + ", silent runs of 16+ samples in its first 200 ms", "runs") {}
     void add(const Key &k) {
         heard.add(k.heard);
         held.add(k.heldMs);
+        gaps.add(k.gaps);
     }
     void print() const {
         heard.print();
         held.print();
+        gaps.print();
     }
 };
 
