@@ -13,7 +13,8 @@
 //   pactl set-default-sink rec
 // and is run as
 //   bench_sound play N      N takes of «c,d,e,a»: silent runs inside the notes, the first note's delay
-//   bench_sound keys N      N piano keys, one every 1.5 s: each key's delay
+//   bench_sound keys N      N piano keys, one every 1.5 s: each key's delay, and the silent runs
+//                           inside its note's first 200 ms (as for every key below)
 //   bench_sound idle S      S seconds with nothing played (the CPU time while the device is open for
 //                           keys, for a song, and in the last 10 s), then a key and its delay; the
 //                           recorder's own thread is not counted
