@@ -30,11 +30,19 @@ const MenuCommand *rowOf(const QAction *a) {
     return &menuCommands()[v.toUInt()];
 }
 
+// Quit asks the bar's window first: the program's main window, which asks about unsaved work, may
+// refuse, and closes the others as it goes. Qt hands its windows over in no set order, and one that
+// only hides when closed alone (Find) would stop closeAllWindows() before the main window was asked.
+void quit(const QMenuBar *bar) {
+    if (QWidget *main = bar ? bar->window() : nullptr; main && main->isVisible() && !main->close()) return;
+    QApplication::closeAllWindows();
+}
+
 // The standard items act on the focused text field, whichever window it is in.
-void runStandard(StandardAction action) {
+void runStandard(const QMenuBar *bar, StandardAction action) {
     if (action == StandardAction::None) return;
     if (action == StandardAction::Quit) {
-        QApplication::closeAllWindows();
+        quit(bar);
         return;
     }
     QWidget *w = QApplication::focusWidget();
@@ -81,7 +89,7 @@ void run(const QMenuBar *bar, const MenuCommand &row) {
     MenuTarget *front = frontTarget(bar);
     if (front && front->runMenuHandler(handler, row.index)) return;
     if (appTarget && appTarget != front && appTarget->runMenuHandler(handler, row.index)) return;
-    runStandard(row.standard);
+    runStandard(bar, row.standard);
 }
 
 void dispatch(const QPointer<QMenuBar> &bar, QAction *action, const MenuCommand &row) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -357,7 +358,15 @@ struct Recorder : MenuTarget {
     }
 };
 
-class TargetWindow : public QMainWindow, public Recorder {};
+class TargetWindow : public QMainWindow, public Recorder {
+  public:
+    bool refuseClose = false;
+
+  protected:
+    void closeEvent(QCloseEvent *e) override {
+        if (refuseClose) e->ignore();
+    }
+};
 
 class MenuDispatchTest : public MenuBarTest {
   protected:
@@ -469,6 +478,37 @@ TEST_F(MenuDispatchTest, AWindowWithoutHandlersLeavesTheCommandToTheBarsWindow) 
     showActive(&floating);
     item(bar, "winMinimize")->trigger();
     EXPECT_EQ(win->calls, QStringList{"_winMinimize_Action"});
+}
+
+// A window that only hides when asked to close, as the Find window does.
+class HidingWindow : public QWidget {
+  protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        hide();
+    }
+};
+
+TEST_F(MenuDispatchTest, QuitClosesTheBarsWindowWhateverOtherWindowsDo) {
+    showActive(win.get());
+    // Qt hands its windows over in no set order: with several that only hide, one of them comes
+    // before the bar's window nearly always.
+    std::vector<std::unique_ptr<HidingWindow>> others;
+    for (int i = 0; i < 12; ++i) {
+        others.push_back(std::make_unique<HidingWindow>());
+        others.back()->show();
+    }
+    item(bar, "FileQuit")->trigger();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(app.calls, QStringList{"_FileQuit_Action"});
+
+    // A main window that refuses (its close question was cancelled) keeps every window open.
+    win->show();
+    for (auto &o : others) o->show();
+    win->refuseClose = true;
+    item(bar, "FileQuit")->trigger();
+    EXPECT_TRUE(win->isVisible());
+    for (auto &o : others) EXPECT_TRUE(o->isVisible());
 }
 
 TEST_F(MenuDispatchTest, TheStateSourceIsReadBeforeAShortcutRuns) {
