@@ -202,7 +202,7 @@ Synth::Synth(const SynthOptions &options, Loaded loaded)
         handOver_ = std::make_unique<QObject>();
     if (!drivers_.empty() && reason.empty()) {
         std::string tried;
-        take(openFirst(this, *output_, drivers_, sampleRate_, OutputUse::Keys, tried));
+        take(openFirst(this, *output_, drivers_, sampleRate_, OutputUse::Keys, true, tried));
         if (!stream_) tellNoDevice(tried);
         if (options.watchMs > 0) startWatch(options.watchMs);
     }
@@ -234,10 +234,12 @@ Synth::~Synth() {
 }
 
 Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                               double sampleRate, OutputUse use, std::string &tried) {
+                               double sampleRate, OutputUse use, bool takenAtOnce, std::string &tried) {
     for (const std::string &name : drivers) {
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
+        // JACK's callback is its server's own cycle, which every program on it shares: it never waits.
+        gate->waitsForTake = takenAtOnce && name != "jack";
         // Through the limiter, once the gate is open; silence before and after.
         auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[],
                                                 int nout, float *out[]) {
@@ -474,10 +476,12 @@ bool Synth::startOpening(OutputUse use) {
     auto reopen = std::make_shared<Reopen>();
     reopen->tellIfNone = stoppedForSilence_;
     reopen->use = use;
+    // A song's device is taken as soon as it is open, and so is one for keys where none plays.
+    const bool takenAtOnce = use == OutputUse::Song || !stream_;
     std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_, use,
-                 handOver = handOver_.get()] {
+                 takenAtOnce, handOver = handOver_.get()] {
         std::string tried;
-        Opened opened = openFirst(synth, *output, drivers, rate, use, tried);
+        Opened opened = openFirst(synth, *output, drivers, rate, use, takenAtOnce, tried);
         std::lock_guard lock(reopen->mutex);
         // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
         if (!reopen->abandoned) reopen->opened = std::move(opened);

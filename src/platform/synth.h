@@ -225,10 +225,13 @@ class Synth {
         }
         // A driver asks for its first block as soon as it opens, before the window's thread has
         // taken the stream: a block of silence then goes ahead of the first note, a whole block
-        // late. The first ask waits for the take, at most the block's own time (after that the
-        // silence would cost no more).
+        // late. Where the stream is taken as soon as it is open, the first ask waits for the take,
+        // at most the block's own time (after that the silence would cost no more). A stream for
+        // keys opened while another plays is taken only once it has settled, which its asks tell:
+        // it never waits.
+        bool waitsForTake = false;
         void waitForTake(std::unique_lock<std::mutex> &lock, int frames, double sampleRate) {
-            if (open || lastAsk) return;
+            if (!waitsForTake || open || lastAsk) return;
             opened.wait_for(lock, std::chrono::duration<double>(frames / sampleRate), [this] { return open; });
         }
     };
@@ -242,8 +245,9 @@ class Synth {
     // Tries the drivers in turn; `tried` lists them for the notice. Touches nothing of the
     // synthesizer but what the render callback does once its gate is open, so it may run on
     // another thread.
+    // `takenAtOnce`: the stream is taken as soon as it is open (its first ask waits for that).
     static Opened openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                            double sampleRate, OutputUse use, std::string &tried);
+                            double sampleRate, OutputUse use, bool takenAtOnce, std::string &tried);
     // Makes an opened stream the one that plays; one playing before stops where it is.
     void take(Opened opened);
     // Starts trying the drivers for `use` on a thread of their own, unless that is under way.

@@ -32,8 +32,10 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
   public:
     struct Stream : AudioStream {
         Stream(std::shared_ptr<FakeOutput> o, AudioRender r) : owner(std::move(o)), render(std::move(r)) {}
-        // Closed by the synthesizer, on a thread of its own that may end after the test.
+        // Closed by the synthesizer, on a thread of its own that may end after the test; never
+        // while the test renders a block on it.
         ~Stream() override {
+            std::lock_guard hold(owner->rendering);
             Stream *self = this;
             owner->current.compare_exchange_strong(self, nullptr);
             ++owner->closed;
@@ -59,8 +61,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
         // A device's first asks, short ones a tenth of a second apart: it has settled, as a real one
-        // does once its server
-        // plays it.
+        // does once its server plays it.
         if (settleOnOpen) {
             const auto t = sonaro::AudioClock::now();
             for (int i = 0; i < 2; ++i) stream->block(t + i * std::chrono::milliseconds(100), 64);
@@ -87,12 +88,14 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
 
     // The left channel of a block of the open stream, asked for at `asked`; empty without one.
     std::vector<float> blockAt(sonaro::AudioClock::time_point asked, int frames) {
+        std::lock_guard hold(rendering);
         Stream *stream = current;
         return stream ? stream->block(asked, frames) : std::vector<float>{};
     }
 
     // The loudest sample of the next tenth of a second on the open stream; 0 without one.
     float playBlock() {
+        std::lock_guard hold(rendering);
         Stream *stream = current;
         if (!stream) return 0;
         std::vector<float> l(4410), r(4410);
@@ -104,6 +107,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     }
 
     std::mutex answering;
+    std::mutex rendering;  // the test renders a block on the open stream
     std::set<std::string> working;
     std::vector<std::string> tried;
     std::vector<sonaro::OutputUse> uses;  // what each try was for
@@ -529,6 +533,11 @@ TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
     song->block(sonaro::AudioClock::now(), 4410);  // the song is carried out
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);  // the new one has not played yet
+    // Its driver's first rush, two blocks asked at once while the server holds the stream back:
+    // neither waits for a take, and the stream has not settled.
+    for (int i = 0; i < 2; ++i) output->current.load()->block(sonaro::AudioClock::now(), 512);
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     // The server plays the new stream: its blocks come a block apart; the next look takes it.
     const auto t = sonaro::AudioClock::now();
     for (int i = 0; i < 2; ++i) output->current.load()->block(t + i * milliseconds(100), 4410);
@@ -653,7 +662,11 @@ TEST_F(LostDevice, ADevicesFirstAskWaitsForItsTakeSoThatASongStartsInItsFirstBlo
         std::unique_lock server(output->answering);
         synth->beginSong();
     }
-    while (output->opened == before) std::this_thread::yield();  // opened, not yet taken
+    // Opened, not yet taken: the event loop, which takes it, does not run here.
+    for (const auto until = Synth::Clock::now() + 30s; output->opened == before;) {
+        ASSERT_LT(Synth::Clock::now(), until) << "the song's device never opened";
+        std::this_thread::yield();
+    }
     FakeOutput::Stream *stream = output->current;
     ASSERT_NE(stream, nullptr);
     // A long first block, so that its wait for the take outlasts a slow event loop.
