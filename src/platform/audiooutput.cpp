@@ -62,9 +62,9 @@ class FluidOutput : public AudioOutput {
 Buffering bufferingFor(const std::string &driver, OutputUse use) {
     // At 44.1 kHz: ALSA's buffer is its periods together, four of 256 frames (23 ms) for keys, in
     // blocks of 5.8 ms, four of 1024 for a song. PulseAudio is asked to hold one period, and SDL2
-    // holds one, a power of two: 512 frames (12 ms) for keys, 4096 (93 ms) for a song.
+    // holds one, a power of two: 1024 frames (23 ms) for keys, 4096 (93 ms) for a song.
     if (driver == "alsa") return {use == OutputUse::Song ? 1024 : 256, 4};
-    return {use == OutputUse::Song ? 4096 : 512, 2};
+    return {use == OutputUse::Song ? 4096 : 1024, 2};
 }
 
 bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate,

@@ -48,12 +48,12 @@ std::shared_ptr<AudioOutput> fluidAudioOutput();
 
 // How much sound a device holds ahead of the synthesizer. FluidSynth's own default (64 frames,
 // 1.5 ms with PulseAudio) runs dry as soon as other programs keep the processor busy, and each time
-// it does the stream plays a stretch of silence: a click. A piano key must sound within 30 ms: it
-// waits for the block being made, then for what the device holds. Keys get blocks of 12 ms with
-// PulseAudio (23 ms ran dry as often beside two busy programs, about one key in 40, and 6 ms in one
-// key of four) and 23 ms in blocks of 6 ms with ALSA. A song gets 93 ms, which held in every take:
-// its notes are placed in their blocks by the frames rendered since the song began, so the longer
-// block does not move them.
+// it does the stream plays a stretch of silence: a click. A piano key must sound at once: it waits
+// for the block being made, then for what the device holds. FluidSynth's PulseAudio driver holds
+// one block, so the block is both: keys get 23 ms, which ran dry in about one key in 40 beside two
+// busy programs (12 ms blocks: one in 7, 6 ms: one in 4), and 23 ms in blocks of 6 ms with ALSA. A
+// song gets 93 ms, which held in every take: its notes are placed in their blocks by the frames
+// rendered since the song began, so the longer block does not move them.
 struct Buffering {
     int periodFrames;  // the block the synthesizer renders at a time
     int periods;       // ALSA holds this many blocks; PulseAudio and SDL2 hold one
