@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "support/processend.h"
+
 namespace {
 
 // Starts the program with a preferences folder of its own, so that a test never reads or writes
@@ -53,12 +55,8 @@ TEST(RunningSonaro, QuitOrExitOfTheEventLoopDuringALongNoteEndsTheProgramAtOnce)
         QElapsedTimer sinceQuit;  // the program quits right after it says "playing"
         sinceQuit.start();
         ASSERT_EQ(sonaro.readLine().trimmed(), "playing");
-        const bool ended = sonaro.waitForFinished(2000);
+        const bool ended = sonaro::endsWithin(sonaro, 2000);
         std::printf("%s: ended after %lld ms\n", how, static_cast<long long>(sinceQuit.elapsed()));
-        if (!ended) {
-            sonaro.kill();
-            sonaro.waitForFinished(5000);
-        }
         EXPECT_TRUE(ended) << how;
         EXPECT_EQ(sonaro.exitStatus(), QProcess::NormalExit) << how;
         EXPECT_EQ(sonaro.exitCode(), 0) << how;

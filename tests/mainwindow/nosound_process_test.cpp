@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/processend.h"
+
 namespace {
 
 // Sonaro plays a note (so the synthesizer is made and every driver tried), then quits; what it
@@ -17,11 +19,7 @@ QString runPlaying(const QProcessEnvironment &env) {
     sonaro.setProcessEnvironment(env);
     sonaro.start(QStringLiteral(SONARO_PLAYING_EXE), {QStringLiteral("quit")});
     EXPECT_TRUE(sonaro.waitForStarted(10000));
-    if (!sonaro.waitForFinished(60000)) {
-        sonaro.kill();
-        sonaro.waitForFinished(5000);
-        ADD_FAILURE() << "the program did not end";
-    }
+    EXPECT_TRUE(sonaro::endsWithin(sonaro, 60000)) << "the program did not end";
     EXPECT_EQ(sonaro.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sonaro.exitCode(), 0);
     return QString::fromLocal8Bit(sonaro.readAllStandardError());

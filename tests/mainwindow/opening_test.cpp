@@ -28,6 +28,7 @@
 #include "shell/commandline.h"
 #include "shell/opener.h"
 #include "shell/singleinstance.h"
+#include "support/processend.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
 
@@ -448,10 +449,7 @@ class Starts : public ::testing::Test {
     // Ends a Sonaro as a logout does; true when it ended the usual way.
     static bool endIt(QProcess &p) {
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-        if (p.waitForFinished(15000)) return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        p.kill();
-        p.waitForFinished(5000);
-        return false;
+        return sonaro::endsWithin(p, 15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     QTemporaryDir runtime_, config_, songs_;
     QProcessEnvironment env_;

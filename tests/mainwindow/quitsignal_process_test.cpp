@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "support/processend.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -62,12 +63,7 @@ bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what) {
 // The signal ends the start, which exits normally with status 0.
 void expectEndsCleanly(QProcess &p, int sig, const std::string &what) {
     ::kill(static_cast<pid_t>(p.processId()), sig);
-    const bool ended = p.waitForFinished(15000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    EXPECT_TRUE(ended) << what;
+    EXPECT_TRUE(sonaro::endsWithin(p, 15000)) << what;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
     EXPECT_EQ(p.exitCode(), 0) << what;
 }
