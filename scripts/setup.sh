@@ -19,7 +19,7 @@ wants() { # TARGET...: whether the target asked for is one of these
 
 if command -v dpkg-query >/dev/null && command -v apt-get >/dev/null; then
   pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libfluidsynth-dev
-        timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox python3 fonts-dejavu-core
+        libpulse-dev timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox python3 fonts-dejavu-core
         fonts-liberation libfontconfig-dev desktop-file-utils hicolor-icon-theme dbus-daemon)
   # The sound benchmark plays on a private PulseAudio server with a null sink and records it.
   if wants bench; then pkgs+=(pulseaudio pulseaudio-utils); fi
@@ -58,6 +58,7 @@ if command -v pkg-config >/dev/null; then
   need_module Qt6Network "Qt 6 Network, development files"
   need_module gl "OpenGL (libGL), development files, which Qt 6 Gui's build files ask for"
   need_module fluidsynth "FluidSynth, development files"
+  need_module libpulse-simple "PulseAudio's client library, development files"
   need_module fontconfig "Fontconfig, development files"
   if wants test; then
     need_module Qt6Test "Qt 6 Test, development files"

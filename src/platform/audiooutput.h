@@ -50,13 +50,14 @@ std::shared_ptr<AudioOutput> fluidAudioOutput();
 // 1.5 ms with PulseAudio) runs dry as soon as other programs keep the processor busy, and each time
 // it does the stream plays a stretch of silence: a click. A piano key must sound at once: it waits
 // for the block being made, then for what the device holds. FluidSynth's PulseAudio driver holds
-// one block, so the block is both: keys get 23 ms, which ran dry in about one key in 40 beside two
-// busy programs (12 ms blocks: one in 7, 6 ms: one in 4), and 23 ms in blocks of 6 ms with ALSA. A
-// song gets 93 ms, which held in every take: its notes are placed in their blocks by the frames
-// rendered since the song began, so the longer block does not move them.
+// one block, so the block is both, and a key waited up to 46 ms on 23 ms blocks (smaller ones ran
+// dry: 12 ms blocks in about one key in 7 beside two busy programs, 6 ms in one in 4). Keys get
+// 23 ms in blocks of 6 ms instead: ALSA's periods, and on PulseAudio a stream of our own
+// (pulsestream.h). A song gets 93 ms, which held in every take: its notes are placed in their
+// blocks by the frames rendered since the song began, so the longer block does not move them.
 struct Buffering {
     int periodFrames;  // the block the synthesizer renders at a time
-    int periods;       // ALSA holds this many blocks; PulseAudio and SDL2 hold one
+    int periods;       // ALSA and our stream for keys hold this many; FluidSynth's PulseAudio, one
 };
 Buffering bufferingFor(const std::string &driver, OutputUse use);
 

@@ -391,11 +391,12 @@ TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlon
     struct Case {
         const char *driver;
         OutputUse use;
-        bool holdsEveryPeriod;  // ALSA's buffer is its periods; PulseAudio and SDL2 hold one
+        bool holdsEveryPeriod;  // ALSA's buffer is its periods, and so is our PulseAudio stream's for keys;
+                                // FluidSynth's PulseAudio driver and SDL2 hold one
         double leastMs, mostMs;
     };
     const Case cases[] = {
-        {"pulseaudio", OutputUse::Keys, false, 20, 25}, {"alsa", OutputUse::Keys, true, 20, 25},
+        {"pulseaudio", OutputUse::Keys, true, 20, 25}, {"alsa", OutputUse::Keys, true, 20, 25},
         {"sdl2", OutputUse::Keys, false, 20, 25},       {"pulseaudio", OutputUse::Song, false, 80, 100},
         {"alsa", OutputUse::Song, true, 80, 100},       {"sdl2", OutputUse::Song, false, 80, 100},
     };
