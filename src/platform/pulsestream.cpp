@@ -1,6 +1,7 @@
 #include "platform/pulsestream.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
@@ -18,6 +19,11 @@ PumpedStream::~PumpedStream() {
 }
 
 void PumpedStream::run() {
+    // Ahead of other programs' threads where the system allows it, as FluidSynth's own audio
+    // threads are (real-time, priority 60); elsewhere at the usual priority.
+    sched_param priority{};
+    priority.sched_priority = 60;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     std::vector<float> left(blockFrames_), right(blockFrames_), interleaved(2 * blockFrames_);
     float *out[2] = {left.data(), right.data()};
     while (!stop_) {

@@ -3,8 +3,10 @@
 // writer that keeps what it is given.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/pulsestream.h"
@@ -40,8 +42,10 @@ sonaro::AudioRender counting(const std::shared_ptr<Device> &device) {
     };
 }
 
+// Takes a block a millisecond, as a device that plays it would, rather than as fast as it comes.
 sonaro::BlockWriter keeping(const std::shared_ptr<Device> &device) {
     return [device](const float *interleaved, int frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard lock(device->mutex);
         if (static_cast<int>(device->writes.size()) == device->failAtWrite) return false;
         device->writes.push_back(frames);
