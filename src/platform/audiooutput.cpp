@@ -52,8 +52,7 @@ class FluidOutput : public AudioOutput {
   public:
     std::unique_ptr<AudioStream> open(const std::string &driver, double sampleRate, OutputUse use,
                                       AudioRender render) override {
-        // Keys on PulseAudio play on a stream of our own, filled in small blocks.
-        if (driver == "pulseaudio" && use == OutputUse::Keys)
+        if (ownPulseStream(driver, use))
             return openPulseStream(sampleRate, bufferingFor(driver, use), std::move(render));
         auto stream = std::make_unique<FluidStream>(std::move(render));
         if (!stream->open(driver, sampleRate, use)) return nullptr;
@@ -63,14 +62,21 @@ class FluidOutput : public AudioOutput {
 
 }  // namespace
 
+bool ownPulseStream(const std::string &driver, OutputUse use) {
+    return driver == "pulseaudio" && use == OutputUse::Keys;
+}
+
 Buffering bufferingFor(const std::string &driver, OutputUse use) {
     // At 44.1 kHz: ALSA's buffer is its periods together, four of 256 frames (23 ms) for keys, in
     // blocks of 5.8 ms, four of 1024 for a song; our own PulseAudio stream for keys holds the same
     // four. FluidSynth's PulseAudio driver is asked to hold one period, and SDL2 holds one, a power
     // of two: 1024 frames (23 ms) for keys, 4096 (93 ms) for a song.
-    if (driver == "alsa" || (driver == "pulseaudio" && use == OutputUse::Keys))
-        return {use == OutputUse::Song ? 1024 : 256, 4};
-    return {use == OutputUse::Song ? 4096 : 1024, 2};
+    if (driver == "alsa" || ownPulseStream(driver, use)) {
+        const int period = use == OutputUse::Song ? 1024 : 256;
+        return {period, 4, 4 * period};
+    }
+    const int period = use == OutputUse::Song ? 4096 : 1024;
+    return {period, 2, period};
 }
 
 bool setOutputSettings(fluid_settings_t *settings, const std::string &driver, double sampleRate,

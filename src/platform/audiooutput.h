@@ -57,9 +57,14 @@ std::shared_ptr<AudioOutput> fluidAudioOutput();
 // blocks by the frames rendered since the song began, so the longer block does not move them.
 struct Buffering {
     int periodFrames;  // the block the synthesizer renders at a time
-    int periods;       // ALSA and our stream for keys hold this many; FluidSynth's PulseAudio, one
+    int periods;       // ALSA's periods (FluidSynth's other drivers take no such setting)
+    int heldFrames;    // all the device holds: ALSA's periods and our own stream's; one block elsewhere
 };
 Buffering bufferingFor(const std::string &driver, OutputUse use);
+
+// Keys on PulseAudio play on a stream of our own, filled in small blocks, rather than through
+// FluidSynth's driver.
+bool ownPulseStream(const std::string &driver, OutputUse use);
 
 // Sets a driver's settings for a stream: the sample rate and the buffering above. False when
 // FluidSynth does not take the driver's name.

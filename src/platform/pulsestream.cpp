@@ -5,6 +5,7 @@
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace sonaro {
 
@@ -19,8 +20,9 @@ PumpedStream::~PumpedStream() {
 }
 
 void PumpedStream::run() {
-    // Ahead of other programs' threads where the system allows it, as FluidSynth's own audio
-    // threads are (real-time, priority 60); elsewhere at the usual priority.
+    // Ahead of other programs' threads where the system allows it (real-time, priority 60, the
+    // same as FluidSynth asks for its own audio threads); elsewhere, as for most users, at the
+    // usual priority, where its 23 ms in hand kept keys whole beside two busy programs.
     sched_param priority{};
     priority.sched_priority = 60;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
@@ -88,11 +90,15 @@ std::unique_ptr<AudioStream> openPulseStream(double sampleRate, Buffering buffer
         pa->open(nullptr, "Sonaro", PA_STREAM_PLAYBACK, nullptr, "Piano keys", &spec, nullptr, &attr, &error);
     if (!device) return nullptr;
     std::shared_ptr<pa_simple> held(device, pa->close);
-    return std::make_unique<PumpedStream>(buffering.periodFrames, std::move(render),
-                                          [pa, held, bytes](const float *interleaved, int frames) {
-                                              int error = 0;
-                                              return pa->write(held.get(), interleaved, bytes(frames), &error) >= 0;
-                                          });
+    auto write = [pa, held, bytes](const float *interleaved, int frames) {
+        int error = 0;
+        return pa->write(held.get(), interleaved, bytes(frames), &error) >= 0;
+    };
+    try {
+        return std::make_unique<PumpedStream>(buffering.periodFrames, std::move(render), std::move(write));
+    } catch (const std::system_error &) {
+        return nullptr;  // no thread to be had: no device either
+    }
 }
 
 }  // namespace sonaro

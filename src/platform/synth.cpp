@@ -239,12 +239,13 @@ Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vec
         tried += (tried.empty() ? "" : ", ") + name;
         auto gate = std::make_shared<Gate>();
         // JACK's callback is its server's own cycle, which every program on it shares: it never waits.
-        gate->waitsForTake = takenAtOnce && name != "jack";
+        if (takenAtOnce && name != "jack")
+            gate->takeWait = std::chrono::duration<double>(bufferingFor(name, use).heldFrames / sampleRate);
         // Through the limiter, once the gate is open; silence before and after.
         auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[],
                                                 int nout, float *out[]) {
             std::unique_lock lock(gate->mutex);
-            gate->waitForTake(lock, len, sampleRate);
+            gate->waitForTake(lock);
             gate->asked(asked, len, sampleRate);
             if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);

@@ -215,24 +215,29 @@ class Synth {
         bool open = false;
         std::condition_variable opened;  // told when the gate opens
         // A device asks for its first blocks in a rush while it fills its buffer; it has settled
-        // once a block is asked for at least half a block's time after the one before.
+        // once two blocks in a row are each asked for at least half a block's time after the one
+        // before (one late ask may be no more than its thread held up while its server still holds
+        // the stream back).
         std::atomic<bool> settled = false;
         std::optional<Clock::time_point> lastAsk;
+        bool lastAskPaced = false;
         void asked(Clock::time_point at, int frames, double sampleRate) {
-            if (lastAsk && std::chrono::duration<double>(at - *lastAsk).count() >= 0.5 * frames / sampleRate)
-                settled = true;
+            const bool paced =
+                lastAsk && std::chrono::duration<double>(at - *lastAsk).count() >= 0.5 * frames / sampleRate;
+            if (paced && lastAskPaced) settled = true;
+            lastAskPaced = paced;
             lastAsk = at;
         }
         // A driver asks for its first block as soon as it opens, before the window's thread has
-        // taken the stream: a block of silence then goes ahead of the first note, a whole block
-        // late. Where the stream is taken as soon as it is open, the first ask waits for the take,
-        // at most the block's own time (after that the silence would cost no more). A stream for
-        // keys opened while another plays is taken only once it has settled, which its asks tell:
-        // it never waits.
-        bool waitsForTake = false;
-        void waitForTake(std::unique_lock<std::mutex> &lock, int frames, double sampleRate) {
-            if (!waitsForTake || open || lastAsk) return;
-            opened.wait_for(lock, std::chrono::duration<double>(frames / sampleRate), [this] { return open; });
+        // taken the stream: the silence it fills its buffer with then goes ahead of the first
+        // note. Where the stream is taken as soon as it is open, the first ask waits for the take,
+        // at most the time of what the device holds (after that the silence would cost no more).
+        // A stream for keys opened while another plays is taken only once it has settled, which its
+        // asks tell: it never waits.
+        std::chrono::duration<double> takeWait{0};  // zero: never waits
+        void waitForTake(std::unique_lock<std::mutex> &lock) {
+            if (takeWait.count() <= 0 || open || lastAsk) return;
+            opened.wait_for(lock, takeWait, [this] { return open; });
         }
     };
     // A stream opened by a driver, not yet playing: its gate stays shut until it is taken.

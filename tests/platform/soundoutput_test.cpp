@@ -61,10 +61,11 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
         // A device's first asks, short ones a tenth of a second apart: it has settled, as a real one
-        // does once its server plays it.
-        if (settleOnOpen) {
+        // does once its server plays it. Only a device for keys needs to have settled to be taken; a
+        // song's is taken at once, and its first ask would wait here for that take.
+        if (settleOnOpen && use == sonaro::OutputUse::Keys) {
             const auto t = sonaro::AudioClock::now();
-            for (int i = 0; i < 2; ++i) stream->block(t + i * std::chrono::milliseconds(100), 64);
+            for (int i = 0; i < 3; ++i) stream->block(t + i * std::chrono::milliseconds(100), 64);
         }
         current = stream.get();
         currentDead = stream->dead;
@@ -412,6 +413,7 @@ TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlon
         EXPECT_EQ(rate, 44100);
         const double blockMs = 1000.0 * period / rate;
         const double heldMs = blockMs * (c.holdsEveryPeriod ? periods : 1);
+        EXPECT_EQ(sonaro::bufferingFor(c.driver, c.use).heldFrames, period * (c.holdsEveryPeriod ? periods : 1));
         EXPECT_GE(heldMs, c.leastMs);
         EXPECT_LE(heldMs, c.mostMs);
         EXPECT_EQ(period & (period - 1), 0);  // a power of two, as SDL2 needs
@@ -535,8 +537,12 @@ TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
     for (int i = 0; i < 2; ++i) output->current.load()->block(sonaro::AudioClock::now(), 512);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
+    // One ask held up past half a block is not yet the server playing it.
+    output->current.load()->block(sonaro::AudioClock::now() + milliseconds(100), 512);
+    synth->checkOutput();
+    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     // The server plays the new stream: its blocks come a block apart; the next look takes it.
-    const auto t = sonaro::AudioClock::now();
+    const auto t = sonaro::AudioClock::now() + milliseconds(200);
     for (int i = 0; i < 2; ++i) output->current.load()->block(t + i * milliseconds(100), 4410);
     synth->checkOutput();
     EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
