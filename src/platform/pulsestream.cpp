@@ -1,7 +1,6 @@
 #include "platform/pulsestream.h"
 
 #include <dlfcn.h>
-#include <pthread.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
@@ -20,12 +19,6 @@ PumpedStream::~PumpedStream() {
 }
 
 void PumpedStream::run() {
-    // Ahead of other programs' threads where the system allows it (real-time, priority 60, the
-    // same as FluidSynth asks for its own audio threads); elsewhere, as for most users, at the
-    // usual priority, where its 23 ms in hand kept keys whole beside two busy programs.
-    sched_param priority{};
-    priority.sched_priority = 60;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     std::vector<float> left(blockFrames_), right(blockFrames_), interleaved(2 * blockFrames_);
     float *out[2] = {left.data(), right.data()};
     while (!stop_) {
