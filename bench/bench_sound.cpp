@@ -411,7 +411,6 @@ constexpr int kWoodblock = 116;
 struct Played {
     bool parsed = false;
     long long pressed = 0;          // Play
-    long long ready = 0;            // the window goes on to the song
     std::size_t before = 0;         // the frames recorded before it
     std::vector<long long> onsets;  // when each note-on was sent
     std::vector<long long> due;     // where the song put each note-on
@@ -421,7 +420,6 @@ Played playSong(Recorder &recorder, const char *text, int instrument = 0) {
     // From before Play: a device opened for the song may sound its first note within milliseconds.
     p.before = recorder.frames();
     p.pressed = now();
-    p.ready = p.pressed;
     mPlayer player;
     if (!player.setRingToneText(text)) return p;
     if (instrument != 0) player.setInstrument(instrument);
@@ -596,11 +594,11 @@ int startTakes(Recorder &recorder, int takes, const std::function<Press()> &play
     return 0;
 }
 
-// Play as playSong plays it: the window's way from the device made sure of to the song.
+// Play as playSong plays it: the song starts on the press, with nothing before it.
 int start(Recorder &recorder, int takes) {
     return startTakes(recorder, takes, [&recorder] {
         const Played played = playSong(recorder, kShortSong, kWoodblock);
-        Press p{played.pressed, played.ready, std::nullopt};
+        Press p{played.pressed, played.pressed, std::nullopt};
         if (!played.onsets.empty()) p.firstSent = played.onsets.front();
         return p;
     });

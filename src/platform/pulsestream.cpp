@@ -70,11 +70,11 @@ std::unique_ptr<AudioStream> openPulseStream(double sampleRate, Buffering buffer
     if (!pa) return nullptr;
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sampleRate), 2};
     const auto bytes = [](int frames) { return static_cast<uint32_t>(frames * 2 * sizeof(float)); };
-    // The server keeps `periods` blocks in hand (its own latency included) and asks for more a
-    // block at a time; how much it stores beyond that and when it starts are its own choice.
+    // The server keeps all the device holds in hand (its own latency included) and asks for more
+    // a block at a time; how much it stores beyond that and when it starts are its own choice.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = bytes(buffering.periodFrames * buffering.periods);
+    attr.tlength = bytes(buffering.heldFrames);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = bytes(buffering.periodFrames);
     attr.fragsize = static_cast<uint32_t>(-1);

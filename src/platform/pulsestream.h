@@ -43,8 +43,8 @@ class PumpedStream : public AudioStream {
     std::thread thread_;
 };
 
-// A stream on the default PulseAudio sink that holds `buffering`'s periods together and is
-// filled one period at a time. Null when libpulse-simple cannot be loaded or the server refuses
+// A stream on the default PulseAudio sink that holds `buffering`'s frames and is filled one
+// period at a time. Null when libpulse-simple cannot be loaded or the server refuses
 // the stream.
 std::unique_ptr<AudioStream> openPulseStream(double sampleRate, Buffering buffering, AudioRender render);
 
