@@ -2,6 +2,10 @@
 // each event is sent at its deadline counted from the song's start, so that no delay adds up from row
 // to row. Also the player's own notes, for a piano key.
 #include <algorithm>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/mplayer.h"
 #include "engine/timeline.h"
@@ -27,43 +31,47 @@ class Silencer {
     NoteSink &sink_;
 };
 
-// Waits for the deadlines of one playback in short steps. Esc still ends playback at the end of the
-// row, but a row that goes on sounding for a second after the press is cut there; a quit ends the
-// wait at once.
+// Waits for the deadlines of one playback in short steps, so that Esc and a quit are seen while a
+// long row sounds.
 class RowWait {
   public:
     explicit RowWait(PlayHost &host) : host_(host) {}
 
-    // False when playback must stop before the deadline.
+    // True once the clock has reached the deadline. False at a quit, and once when Esc is first
+    // seen: the caller then works out where playback ends.
     bool until(long long deadline) {
         // Steps count from where the last one was due, so that a host whose clock lags behind its
         // waits is not asked again and again for the same step.
         for (long long at = host_.nowMicros();;) {
-            if (host_.quitRequested()) return false;
+            if (quit_ || host_.quitRequested()) {
+                quit_ = true;
+                return false;
+            }
             if (!escSeen_ && host_.cancelRequested()) {
                 escSeen_ = true;
-                cutAt_ = at + kEscGrace;
+                return false;
             }
-            const long long target = escSeen_ ? std::min(deadline, cutAt_) : deadline;
-            if (target - at > kWaitStepMicros) {
+            if (deadline - at > kWaitStepMicros) {
                 host_.waitUntil(at + kWaitStepMicros);
                 at = std::max(at + kWaitStepMicros, host_.nowMicros());
                 continue;
             }
             // The last step lands on the deadline itself.
-            host_.waitUntil(target);
-            return target == deadline;
+            host_.waitUntil(deadline);
+            return true;
         }
     }
-    bool escSeen() const { return escSeen_; }
+    bool quit() const { return quit_; }
 
   private:
-    // The press is seen up to one wait step late; the cut still comes within a second of it.
-    static constexpr long long kEscGrace = 1'000'000 - kWaitStepMicros;
     PlayHost &host_;
     bool escSeen_ = false;
-    long long cutAt_ = 0;
+    bool quit_ = false;
 };
+
+// Esc ends a row that goes on sounding for a second after the press there; the press is seen up to
+// one wait step late.
+constexpr long long kEscGrace = 1'000'000 - kWaitStepMicros;
 
 }  // namespace
 
@@ -78,43 +86,65 @@ void mPlayer::playTone(PlayHost &host) {
 
     int cancelledAt = 0;
     int rowReached = 0;
+    std::vector<std::pair<long long, int>> instruments;  // the song voice's changes sent, with their time
+    std::optional<long long> end;  // where Esc or a quit ends playback, from the song's start
+    // The song voice's instrument is the last one heard.
+    const auto settleInstrument = [&] {
+        for (const auto &[at, value] : instruments)
+            if (!end || at < *end) instrument = value;
+    };
     {
         Silencer silencer(sink);
         try {
             const long long start = host.nowMicros();
             const long long lead = host.leadMicros();
             RowWait wait(host);
-            long long endAt = start;  // where the last row reached ends
-            bool cut = false;
+            // The rows sent whose end was not yet reached: the first is the one heard now, and the
+            // others went ahead of it.
+            std::deque<TimelineRow> sent;
+            // Waits until `ahead` before song time `at`, or before the end of playback if that comes
+            // first. Esc ends it at the end of the row heard when it was pressed (cut a second after
+            // the press), a quit where it is; what was sent ahead of that is taken back at once.
+            const auto reach = [&](long long at, long long ahead) {
+                while (!wait.until(start + (end ? std::min(at, *end) : at) - ahead)) {
+                    const long long now = host.nowMicros() - start;
+                    while (sent.size() > 1 && sent.front().end <= now) sent.pop_front();
+                    cancelledAt = sent.empty() ? 0 : sent.front().row;
+                    const bool atOnce = wait.quit() || sent.empty();
+                    const long long here = atOnce ? now : std::min(sent.front().end, now + kEscGrace);
+                    end = end ? std::min(*end, here) : here;
+                    sink.takeBack(*end);
+                    if (atOnce) return;
+                }
+            };
+            long long songEnd = 0;
             // The size is read again for each row: the rows are read as playback reaches them.
-            for (std::size_t i = 1; i < toneData.size(); ++i) {
+            for (std::size_t i = 1; i < toneData.size() && !end; ++i) {
                 builder.row(part, toneData, i);
                 const TimelineRow &row = part.rows.back();
                 rowReached = row.row;
-                endAt = start + row.end;
+                sent.push_back(row);
+                songEnd = row.end;
                 for (std::size_t next = 0; next < row.endEvent; ++next) {
                     const TimelineEvent &event = part.events[next];
-                    cut = !wait.until(start + event.time - lead);
-                    if (cut) break;
+                    reach(event.time, lead);
+                    // Past the end only the notes of the row it ends end there.
+                    if (end && event.time >= *end && !(event.time == *end && row.end == *end)) break;
                     sink.sendDue(event, event.time);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
-                        instrument = event.value;
+                        instruments.emplace_back(event.time, event.value);
                 }
-                if (!cut) cut = !wait.until(start + row.end - lead);
-                // A press at any moment of the row stops playback here, at the row's end (or where
-                // the row was cut); the notes still sounding are silenced on the way out.
-                if (cut || wait.escSeen() || host.cancelRequested()) {
-                    cancelledAt = row.row;
-                    break;
-                }
+                // Nothing of the next row is worked out before this one's end is as near.
+                reach(row.end, lead);
                 part.events.clear();
                 part.rows.clear();
             }
-            // The events went ahead of their time: the song, or the row Esc ended it at, is over
-            // only at its own end, and the notes are silenced there, not before its last ones.
-            if (!cut) wait.until(endAt);
+            // The events went ahead of their time: the song is over only at its own end, and the
+            // notes are silenced there, not before its last ones. Esc may still come meanwhile.
+            reach(songEnd, 0);
         } catch (...) {
             // Give the window back at the row reached before the error goes on to the caller.
+            settleInstrument();
             sink.allNotesOff();
             if (rowReached > 0)
                 host.playCancelled(rowReached);
@@ -123,6 +153,7 @@ void mPlayer::playTone(PlayHost &host) {
             throw;
         }
     }
+    settleInstrument();
     if (cancelledAt > 0)
         host.playCancelled(cancelledAt);
     else

@@ -106,6 +106,10 @@ struct NoteSink {
     // song's start. A sink that places a note at its time in the song, rather than when it arrives,
     // uses it; by default the event is simply sent.
     virtual void sendDue(const TimelineEvent &event, long long songMicros);
+    // Playback ends at `songMicros` from the song's start (Esc, or a quit): the events sent ahead
+    // that are due there or later are never heard. A sink that sounds events as they arrive has
+    // none.
+    virtual void takeBack(long long songMicros) { (void)songMicros; }
 };
 
 // Sends one event to a sink.
@@ -125,9 +129,9 @@ struct PlayHost {
     virtual long long nowMicros() = 0;
 
     // How far ahead of its time each event of a song is sent, for a sink that places events at their
-    // time in the song (sendDue): long enough that none arrives after its sound was made. A row's
-    // end is waited for as far ahead, and nothing of the next row is sent before it, so Esc still
-    // ends the song at the end of a row.
+    // time in the song (sendDue): long enough that none arrives after its sound was made. Esc ends
+    // the song at the end of the row heard when it was pressed, which may be before the rows sent
+    // ahead: what was sent of those is taken back (NoteSink::takeBack).
     virtual long long leadMicros() { return 0; }
 
     // Returns once the clock has reached the deadline, letting the rest of the program run

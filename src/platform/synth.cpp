@@ -195,15 +195,14 @@ Synth::Synth(const SynthOptions &options, Loaded loaded)
                           .arg(path, QString::fromStdString(why));
     }
 
-    // Without a SoundFont there is nothing to play, so no device is opened.
+    // Without a SoundFont there is nothing to play, so no device is opened. The first one opens
+    // on a thread of its own like every other: the window never waits for a sound server.
     output_ = options.output ? options.output : fluidAudioOutput();
     if (QCoreApplication *app = QCoreApplication::instance();
         app && QThread::currentThread() == app->thread())
         handOver_ = std::make_unique<QObject>();
     if (!drivers_.empty() && reason.empty()) {
-        std::string tried;
-        take(openFirst(this, *output_, drivers_, sampleRate_, OutputUse::Keys, true, tried));
-        if (!stream_) tellNoDevice(tried);
+        startOpening(OutputUse::Keys);
         if (options.watchMs > 0) startWatch(options.watchMs);
     }
     if (!reason.empty()) {
@@ -214,6 +213,8 @@ Synth::Synth(const SynthOptions &options, Loaded loaded)
 
 void Synth::tellNoDevice(const std::string &tried) {
     noSoundReason_ = "There is no sound: No sound device could be opened (tried " + tried + ").";
+    if (told_) return;
+    told_ = true;
     tell({noSoundReason_,
           texts::text<"Synth.kNoDevice">(
               QStringLiteral("There is no sound: No sound device could be opened (tried %1)."))
@@ -223,131 +224,120 @@ void Synth::tellNoDevice(const std::string &tried) {
 
 Synth::~Synth() {
     if (watch_) delete watch_.data();
-    abandonReopen();
+    abandonOpening();
     handOver_.reset();
-    // A running device stops here, before the synth is freed (member order would do it too); a dead
-    // one may never return from its last write, so it is let go instead.
-    if (stream_ && !stream_->alive())
-        dropOutput();
-    else
-        stream_.reset();
+    letGo();
 }
 
-Synth::Opened Synth::openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                               double sampleRate, OutputUse use, bool takenAtOnce, std::string &tried) {
-    for (const std::string &name : drivers) {
-        tried += (tried.empty() ? "" : ", ") + name;
-        auto gate = std::make_shared<Gate>();
-        // JACK's callback is its server's own cycle, which every program on it shares: it never waits.
-        if (takenAtOnce && name != "jack")
-            gate->takeWait = std::chrono::duration<double>(bufferingFor(name, use).heldFrames / sampleRate);
-        // Through the limiter, once the gate is open; silence before and after.
-        auto render = [synth, gate, sampleRate](Clock::time_point asked, int len, int nfx, float *fx[],
-                                                int nout, float *out[]) {
-            std::unique_lock lock(gate->mutex);
-            gate->waitForTake(lock);
-            gate->asked(asked, len, sampleRate);
+void Synth::startOpening(OutputUse use) {
+    auto opening = std::make_shared<Opening>();
+    opening->use = use;
+    std::thread([opening, synth = this, output = output_, drivers = drivers_, rate = sampleRate_,
+                 handOver = handOver_.get()] {
+        const std::shared_ptr<Gate> gate = opening->gate;
+        // Through the limiter while the gate is open; silence before and after.
+        auto render = [synth, gate](Clock::time_point, int len, int nfx, float *fx[], int nout, float *out[]) {
+            std::lock_guard lock(gate->mutex);
             if (gate->open) return synth->processForDevice(len, nfx, fx, nout, out);
             for (int i = 0; i < nout; ++i) std::fill(out[i], out[i] + len, 0.0f);
             return static_cast<int>(FLUID_OK);
         };
-        std::unique_ptr<AudioStream> stream = output.open(name, sampleRate, use, std::move(render));
-        takeFluidError();
-        if (stream) return {std::move(stream), std::move(gate), name, use};
-    }
-    return {};
+        std::unique_ptr<AudioStream> stream;
+        std::string driver;
+        for (const std::string &name : drivers) {
+            {
+                std::lock_guard lock(opening->mutex);
+                if (opening->abandoned) break;
+                opening->tried += (opening->tried.empty() ? "" : ", ") + name;
+            }
+            stream = output->open(name, rate, opening->use, render);
+            takeFluidError();
+            if (stream) {
+                driver = name;
+                break;
+            }
+        }
+        std::lock_guard lock(opening->mutex);
+        opening->finished = true;
+        // A device nobody waits for any more is closed here (its gate is shut: it played silence).
+        if (opening->abandoned) return;
+        opening->stream = std::move(stream);
+        opening->driver = std::move(driver);
+        // Taken on the window's thread as soon as it can be. Told under the lock: a synthesizer
+        // that goes abandons this first, and its hand-over object goes only after that.
+        if (handOver)
+            QMetaObject::invokeMethod(
+                handOver,
+                [synth, opening] {
+                    if (opening == synth->opening_) synth->takeOpened();
+                },
+                Qt::QueuedConnection);
+    }).detach();
+    opening_ = std::move(opening);
 }
 
-void Synth::take(Opened opened) {
-    if (!opened.stream) return;
-    // Notes started while no device played were never heard; they are not heard now either, all at
-    // once. What waits for this device (the key that opened it) comes after.
-    if (!stream_) fl().fluid_synth_all_sounds_off(synth_.get(), -1);
-    letGo();
+void Synth::takeOpened() {
+    if (!opening_) return;
+    std::shared_ptr<Opening> opening;
     {
-        std::lock_guard lock(opened.gate->mutex);
-        opened.gate->open = true;
+        std::lock_guard lock(opening_->mutex);
+        if (!opening_->finished) return;
+        opening = std::move(opening_);
     }
-    opened.gate->opened.notify_all();
-    stream_ = std::move(opened.stream);
-    hadDevice_ = true;
-    gate_ = std::move(opened.gate);
-    driverName_ = std::move(opened.driver);
-    use_ = opened.use;
+    if (!opening->stream) {
+        opening->gate->shut();
+        dropWaitingCommands();
+        tellNoDevice(opening->tried);
+        return;
+    }
+    stream_ = std::move(opening->stream);
+    gate_ = opening->gate;
+    driverName_ = opening->driver;
+    use_ = opening->use;
+    serverSeen_ = true;
     stallSeen_ = false;
-    lossTold_ = false;
+    told_ = false;
     noSoundReason_.clear();
 }
 
-void Synth::takeReopened(int waitMs) {
-    if (!reopen_) return;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(waitMs);
-    std::unique_lock lock(reopen_->mutex);
-    if (!reopen_->done.wait_until(lock, until, [&] { return reopen_->finished; })) return;
-    // A device for keys takes over from one that plays only once it has settled: a sound server may
-    // hold a new stream back for a second or more before it plays it, and keys would go unheard
-    // meanwhile. A song's device is taken at once: the song waits for it, in place.
-    if (stream_ && reopen_->opened.stream && reopen_->use == OutputUse::Keys &&
-        !reopen_->opened.gate->settled)
-        return;  // taken at a later look
-    Opened opened = std::move(reopen_->opened);
-    const bool tellIfNone = reopen_->tellIfNone;
-    const std::string tried = reopen_->tried;
-    lock.unlock();
-    reopen_.reset();
-    if (!opened.stream && tellIfNone) tellNoDevice(tried);
-    take(std::move(opened));
-    // Nothing opened and nothing plays: what waited for a device is carried out without one.
-    if (!stream_) applyWaitingCommands();
-}
-
-void Synth::takeOpened(const std::shared_ptr<Reopen> &reopen) {
-    if (reopen != reopen_) return;  // given up, or taken already
-    // A song's last notes die away on its own device, and a device for keys takes over only once it
-    // plays: looked at again shortly, so that keys have it as soon as they can.
-    if (!(reopen->use == OutputUse::Keys && songFading())) takeReopened(0);
-    if (reopen == reopen_)
-        QTimer::singleShot(kLookAgainMs, handOver_.get(), [this, reopen] { takeOpened(reopen); });
-}
-
-void Synth::dropOutput() {
-    if (!stream_) return;
-    letGo();
-    applyWaitingCommands();
+void Synth::abandonOpening() {
+    if (!opening_) return;
+    {
+        std::lock_guard lock(opening_->mutex);
+        opening_->abandoned = true;
+        if (opening_->stream)
+            std::thread([s = std::move(opening_->stream)]() mutable { s.reset(); }).detach();
+    }
+    opening_->gate->shut();
+    opening_.reset();
+    dropWaitingCommands();
 }
 
 void Synth::letGo() {
     if (!stream_) return;
-    {
-        std::lock_guard lock(gate_->mutex);
-        gate_->open = false;
-    }
+    gate_->shut();
     // Freed on a thread of its own: a driver whose thread has ended is gone at once, one stuck in
     // a write waits there without holding anything of ours.
     std::thread([stream = std::move(stream_)]() mutable { stream.reset(); }).detach();
     gate_.reset();
     driverName_.clear();
+    dropWaitingCommands();
 }
 
 void Synth::lose() {
     const std::string driver = driverName_;
-    // A song's events still to come wait for the next device, where they fall in place; outside a
-    // song nothing waits for one.
-    if (songPlaying_)
-        letGo();
-    else
-        dropOutput();
+    letGo();
+    // What it was playing was heard up to where it stopped, and ends there.
+    fl().fluid_synth_all_sounds_off(synth_.get(), -1);
     noSoundReason_ = "There is no sound: the sound device (" + driver +
                      ") stopped playing. It is opened again at the next Play or key.";
-    if (!lossTold_) {
-        lossTold_ = true;
-        tell({noSoundReason_,
-              texts::text<"Synth.kDeviceLost">(
-                  QStringLiteral("There is no sound: the sound device (%1) stopped "
-                                 "playing. It is opened again at the next Play or key."))
-                  .arg(QString::fromStdString(driver)),
-              true});
-    }
+    if (told_) return;
+    told_ = true;
+    tell({noSoundReason_,
+          texts::text<"Synth.kDeviceLost">(QStringLiteral("There is no sound: the sound device (%1) stopped "
+                                                          "playing. It is opened again at the next Play or key."))
+              .arg(QString::fromStdString(driver)),
+          true});
 }
 
 void Synth::tell(const NoSound &why) {
@@ -369,17 +359,18 @@ void Synth::startWatch(int ms) {
 }
 
 void Synth::checkOutput(Clock::time_point now) {
-    // The device for keys opened after a song takes over once the song's last notes have died away.
-    if (!songFading()) takeReopened(0);
-    // A driver that never finishes opening, or a device its server never plays, holds no later need
-    // back; one that plays and waits for a song to die away stays.
-    if (reopen_ && Clock::now() - reopen_->started >= giveUpOpen_) {
-        bool stuck = true;
+    takeOpened();
+    // A driver that never finishes opening (a server that does not answer) holds no later need back.
+    if (opening_ && Clock::now() - opening_->started >= giveUpOpen_) {
+        std::string tried;
         {
-            std::lock_guard lock(reopen_->mutex);
-            stuck = !reopen_->finished || (reopen_->opened.stream && !reopen_->opened.gate->settled);
+            std::lock_guard lock(opening_->mutex);
+            tried = opening_->tried;
         }
-        if (stuck) abandonReopen();
+        abandonOpening();
+        fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+        serverSeen_ = true;
+        tellNoDevice(tried);
     }
     if (!stream_) return;
     if (!stream_->alive()) {
@@ -397,106 +388,49 @@ void Synth::checkOutput(Clock::time_point now) {
     }
     // A rest of a song is part of it: its device stays.
     if (songPlaying_) return;
-    if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_) stopForSilence();
-}
-
-bool Synth::songFading() const {
-    return stream_ && use_ == OutputUse::Song &&
-           (!songDone_ || fl().fluid_synth_get_active_voice_count(synth_.get()) > 0);
+    if (idleStop_.count() > 0 && now - lastSound_ >= idleStop_) {
+        // Nothing is told: nothing is missing.
+        letGo();
+        stoppedForSilence_ = true;
+    }
 }
 
 void Synth::beginSong() {
     // A song plays on a device of its own, opened now where need be, and the window does not wait
-    // for it. The first block of a device just opened is heard at once, and the song's first note
-    // with it; on one that has played a while, after all it holds. A device for keys still opening
-    // after the last song is given up: it would take over in the middle of this one.
-    ensureOutput(OutputUse::Song, 0);
-    // What an earlier song left waiting for a device that never came goes now, unheard.
-    if (!stream_) applyWaitingCommands();
+    // for it: the song's first note comes with the first block of a device just opened.
+    ensureOutput(OutputUse::Song);
     songPlaying_ = true;
-    songDone_ = false;
     post({Command::Kind::SongStart});
     lastSound_ = Clock::now();
 }
 
 void Synth::endSong() {
     songPlaying_ = false;
-    post({Command::Kind::SongEnd});
     lastSound_ = Clock::now();  // the idle close counts from the song's end
-    // Keys get their quick device back at once; it takes over once the song has died away, or at
-    // the next key.
-    if (stream_ && use_ == OutputUse::Song) startOpening(OutputUse::Keys);
 }
 
-void Synth::stopForSilence() {
-    // Nothing is told: nothing is missing. The stream goes as a dead one does, so that the window
-    // never waits on the driver's last write.
-    dropOutput();
-    stoppedForSilence_ = true;
+void Synth::takeBack(std::chrono::microseconds from) {
+    post({Command::Kind::TakeBack, -1, 0, 0, 0, from});
 }
 
-bool Synth::ensureOutput(OutputUse use, int waitMs) {
+bool Synth::ensureOutput(OutputUse use) {
     if (drivers_.empty() || soundFont_ < 0) return false;
-    // A device opening for the other use is never taken for this one.
-    if (reopen_ && reopen_->use != use) abandonReopen();
-    takeReopened(0);
+    takeOpened();
     if (stream_ && !stream_->alive()) lose();
     lastSound_ = Clock::now();  // a song or a note is about to sound
-    if (stream_ && use_ == use) {
-        abandonReopen();  // one for the other use, which would take over in the middle of this
-        return true;
-    }
-    // Waited for only when this call starts it; one still hanging from before is not waited on again.
-    const bool fresh = startOpening(use);
-    stoppedForSilence_ = false;
-    // A song starts on its own device, never on one for keys that would hand it over midway: the one
-    // for keys goes now, and the song's events wait for the new one.
-    if (fresh && use == OutputUse::Song && stream_) {
+    if (opening_ && opening_->use != use) abandonOpening();
+    if (stream_ && use_ == use) return true;
+    if (opening_) return false;
+    // A device that takes over from one open for the other use goes on with what that one still
+    // sounds; one opened where none played starts from silence: what was started meanwhile was
+    // never heard, and is not heard late.
+    if (stream_)
         letGo();
-        reopen_->tellIfNone = true;
-    }
-    takeReopened(fresh ? waitMs : 0);
-    return stream_ != nullptr;
-}
-
-void Synth::abandonReopen() {
-    if (!reopen_) return;
-    {
-        std::lock_guard lock(reopen_->mutex);
-        if (reopen_->finished && reopen_->opened.stream)
-            std::thread([s = std::move(reopen_->opened.stream)]() mutable { s.reset(); }).detach();
-        reopen_->abandoned = true;
-    }
-    reopen_.reset();
-}
-
-bool Synth::startOpening(OutputUse use) {
-    if (reopen_) return false;
-    // Nothing is said when this finds no device either: the loss (or the start) has said so. A
-    // device closed after a silence has said nothing, so its failure to open again is told.
-    auto reopen = std::make_shared<Reopen>();
-    reopen->tellIfNone = stoppedForSilence_;
-    reopen->use = use;
-    // A song's device is taken as soon as it is open, and so is one for keys where none plays.
-    const bool takenAtOnce = use == OutputUse::Song || !stream_;
-    std::thread([reopen, synth = this, output = output_, drivers = drivers_, rate = sampleRate_, use,
-                 takenAtOnce, handOver = handOver_.get()] {
-        std::string tried;
-        Opened opened = openFirst(synth, *output, drivers, rate, use, takenAtOnce, tried);
-        std::lock_guard lock(reopen->mutex);
-        // The gate of a stream nobody takes stays shut, so it never reaches a freed synthesizer.
-        if (!reopen->abandoned) reopen->opened = std::move(opened);
-        reopen->tried = std::move(tried);
-        reopen->finished = true;
-        reopen->done.notify_all();
-        // Taken on the window's thread as soon as it can be. Told under the lock: a synthesizer
-        // that goes abandons this first, and its hand-over object goes only after that.
-        if (handOver && !reopen->abandoned)
-            QMetaObject::invokeMethod(
-                handOver, [synth, reopen] { synth->takeOpened(reopen); }, Qt::QueuedConnection);
-    }).detach();
-    reopen_ = std::move(reopen);
-    return true;
+    else
+        fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+    startOpening(use);
+    stoppedForSilence_ = false;
+    return false;
 }
 
 SynthOptions Synth::offline() {
@@ -633,16 +567,12 @@ void Synth::noteOn(int channel, int note, int velocity, Due due) {
         post({Command::Kind::NoteOff, channel, note, 0, 0, due});
         return;
     }
-    const Clock::time_point now = Clock::now();
-    // A key after a song (keys do not sound while one plays): heard on a device opened for keys,
-    // which takes over what is waiting. A key with no device (closed after a silence, or lost and
-    // its server perhaps back) opens one as Play does; the note waits for it, the window does not.
-    // Where no device ever opened, Play alone tries again (it says why there is no sound).
-    if (!due && !songPlaying_ && ((stream_ && use_ == OutputUse::Song) || (!stream_ && hadDevice_)))
-        ensureOutput(OutputUse::Keys, 0);
+    // A key (keys do not sound while a song plays) is heard on a device for keys, opened now where
+    // none is (closed after a silence, lost, or open for a song); the note waits for it. Where no
+    // server was ever seen, Play alone tries again (it says why there is no sound).
+    if (!due && !songPlaying_ && (stream_ || serverSeen_)) ensureOutput(OutputUse::Keys);
     post({Command::Kind::NoteOn, channel, note, velocity, 0, due});
-    // The note is in: it sounds from the first block of a device opened now.
-    lastSound_ = now;
+    lastSound_ = Clock::now();
 }
 
 void Synth::noteOff(int channel, int note, Due due) {
@@ -661,11 +591,14 @@ void Synth::allNotesOff() {
 
 void Synth::post(const Command &command) {
     if (!synth_) return;
-    if (!stream_ && !reopen_) {
-        apply(command);
+    if (drivers_.empty()) {
+        apply(command);  // offline: rendered on request
         return;
     }
-    // While a device opens, what is given waits for it and the device takes it over.
+    if (!stream_ && !opening_) {
+        apply(command);  // heard by nobody, but played all the same
+        return;
+    }
     std::lock_guard lock(commandsMutex_);
     commands_.push_back(command);
 }
@@ -690,21 +623,22 @@ void Synth::apply(const Command &c) {
         case Command::Kind::SongStart:
             songZero_.reset();
             break;
-        case Command::Kind::SongEnd:
-            songDone_ = true;
-            break;
+        case Command::Kind::TakeBack:
+            break;  // taken as the device takes its commands
     }
 }
 
-void Synth::applyWaitingCommands() {
+void Synth::dropWaitingCommands() {
+    // Called where no gate is open: the device is gone, or never came.
     std::vector<Command> waiting;
     {
         std::lock_guard lock(commandsMutex_);
         waiting.swap(commands_);
     }
-    for (const Command &c : held_) apply(c);
+    held_.insert(held_.end(), waiting.begin(), waiting.end());
+    for (const Command &c : held_)
+        if (c.kind != Command::Kind::NoteOn) apply(c);
     held_.clear();
-    for (const Command &c : waiting) apply(c);
 }
 
 void Synth::render(float *left, float *right, int frames) {
@@ -720,7 +654,15 @@ void Synth::render(float *left, float *right, int frames) {
 int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[]) {
     {
         std::lock_guard lock(commandsMutex_);
-        held_.insert(held_.end(), commands_.begin(), commands_.end());
+        for (const Command &c : commands_) {
+            if (c.kind == Command::Kind::TakeBack) {
+                // What sounds then ends there, and nothing due from there on is heard.
+                std::erase_if(held_, [&](const Command &h) { return h.due && *h.due >= *c.due; });
+                held_.push_back({Command::Kind::AllOff, -1, 0, 0, 0, c.due});
+            } else {
+                held_.push_back(c);
+            }
+        }
         commands_.clear();
     }
     // Each command is carried out at its frame, the block rendered up to there first. A command

@@ -1,19 +1,20 @@
 // One FluidSynth synthesizer with a General MIDI SoundFont, shared by the note players that play
 // on its channels. It either plays through an audio device or, with no driver asked for, only
 // renders on request (offline). Without a SoundFont or a device it stays silent and says why once.
-// A device that goes away (its sound server was stopped) is noticed, told once, and opened again
-// at the next Play; the synthesizer and its SoundFont stay as they are. A device that has played
-// nothing for a few seconds is closed, so that an idle window costs no processor time, and opened
-// again by the next note or Play.
+// There is one device at a time, opened on a thread of its own for what it is needed for (a song,
+// or keys) and never waited for: what is given meanwhile waits for it. What was given to a device
+// goes with it: a device that goes away (its sound server was stopped, or stopped answering) is
+// noticed, told once, and opened again at the next Play or key, and nothing it was given is heard
+// later on another one. A device that has played nothing for a few seconds is closed, so that an
+// idle window costs no processor time, and opened again by the next note or Play.
 #pragma once
 
 #include <fluidsynth.h>
 
 #include <QPointer>
 #include <QString>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,11 +78,10 @@ class Synth {
     using Clock = AudioClock;
     // When a note or an instrument change is heard. Empty: at once, at the start of the device's
     // next block (a piano key). A time from the song's start (beginSong): a song's event, placed by
-    // the frames the synthesizer has rendered, counted from where the song's first event was taken,
-    // so that the notes of a song keep their spacing to the frame on any device, however long its
-    // blocks, and across a change of device. A song's events are given ahead of their time (the
-    // play chain's lead); one that comes after its frame was rendered is heard at once. Events are
-    // heard in the order they were given either way.
+    // the frames the device has rendered since it took the song's first event, so that the notes of
+    // a song keep their spacing to the frame however long the device's blocks. A song's events are
+    // given ahead of their time (the play chain's lead); one that comes after its frame was rendered
+    // is heard at once. Events are heard in the order they were given either way.
     using Due = std::optional<std::chrono::microseconds>;
 
     // The slow part of making a synthesizer: the library found, the synthesizer made and its
@@ -134,32 +134,27 @@ class Synth {
     double sampleRate() const { return sampleRate_; }
     fluid_synth_t *handle() const { return synth_.get(); }
 
-    // Before a song plays: a device found lost is told (once) and every driver is tried again in
-    // turn, as they are for a device closed after a silence. True when there is a device to hear
-    // the song on. The drivers are tried on a thread of their own, waited for at most kOpenWait: a
-    // server that stopped answering (not gone, just not answering) holds a PulseAudio connect until
-    // it answers, and the window must not wait on that. A device that opens later is taken at the
-    // next look (the watch, or the next Play).
-    // A device open for the other use is opened again for this one the same way; the one playing
-    // goes on until the new one takes over, and hands it what it has not played yet.
-    // A song's events wait for a device that is not open yet, and fall in place once it is; a key's
-    // note waits for it too (a key asks with no wait at all). The window waits at most kOpenWaitMs.
-    bool ensureOutput(OutputUse use = OutputUse::Keys, int waitMs = kOpenWaitMs);
-    static constexpr int kOpenWaitMs = 50;
-    // What the device is open for. After a song, a device for keys is opened at once; it takes over
-    // once the song's last notes have died away (the watch looks), or at the next key.
+    // Before a song or a key: a device for `use`. One found lost is told (once) and let go; one open
+    // for the other use is let go (what it still sounds goes on, on the next one). Where none is
+    // open nor opening, the drivers are tried in turn on a thread of their own, never waited for: a
+    // server that stopped answering holds a PulseAudio connect until it answers. What is given
+    // meanwhile waits for the device, and sounds from its first block. True when a device is open.
+    bool ensureOutput(OutputUse use = OutputUse::Keys);
+    // What the device is open for.
     OutputUse outputUse() const { return use_; }
     // A song plays from beginSong to endSong (the play chain says so; nothing is guessed from its
-    // rests): its device is neither closed for silence nor switched in between.
+    // rests): its device is not closed for silence in between.
     void beginSong();
     void endSong();
-    // The song's device still has some of it to play, or to let die away.
-    bool songFading() const;
     bool songPlaying() const { return songPlaying_; }
-    // Tells a device that has stopped asking for sound (the watchdog timer calls this). A stall is
-    // taken as a loss only when seen twice in a row, so that a machine waking from sleep, whose
-    // audio thread has not run yet, is not taken for one. A device that has sounded no note for
-    // idleStopMs by `now` is closed.
+    // The song's events given ahead and due at or after `from` are never heard (Esc ended the song
+    // before them).
+    void takeBack(std::chrono::microseconds from);
+    // The watch (a timer) calls this. A device that has stopped asking for sound is lost; a stall
+    // is taken for a loss only when seen twice in a row, so that a machine waking from sleep, whose
+    // audio thread has not run yet, is not taken for one. An open still under way after
+    // giveUpOpenMs is given up, and told as a device that cannot be opened. A device that has
+    // sounded no note for idleStopMs by `now` is closed.
     void checkOutput(Clock::time_point now = Clock::now());
 
     // Channels are handed out one per note player; -1 when every channel is taken.
@@ -169,6 +164,7 @@ class Synth {
     // General MIDI program 1…128 on a melodic channel, or drum kit 16385…16391 on a drum channel.
     // False for any other number (the channel keeps its sound).
     bool selectInstrument(int channel, int instrument, Due due = {});
+    // A note with no time outside a song is a key's: it asks for a device for keys (ensureOutput).
     void noteOn(int channel, int note, int velocity, Due due = {});
     void noteOff(int channel, int note, Due due = {});
     void channelNotesOff(int channel);
@@ -191,12 +187,13 @@ class Synth {
     // Renders frames [from, from + count) of the device's buffers.
     int renderPart(int from, int count, int nfx, float *fx[], int nout, float *out[]);
 
-    // What is asked of the synthesizer. While a device plays, it goes to the device's thread, which
-    // carries it out in order within its blocks; without one it is carried out at once.
+    // What is asked of the synthesizer. While a device plays or opens, it goes to the device's
+    // thread, which carries it out in order within its blocks; without one it is carried out at
+    // once, unheard.
     struct Command {
-        // SongStart: the next event with a time sets where the song's time 0 falls. SongEnd: all of
-        // the song has been carried out.
-        enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff, SongStart, SongEnd };
+        // SongStart: the next event with a time sets where the song's time 0 falls. TakeBack: the
+        // events with a time at or after its own are dropped.
+        enum class Kind { NoteOn, NoteOff, Program, ChannelOff, AllOff, SongStart, TakeBack };
         Kind kind;
         int channel = -1;         // -1: every channel
         int a = 0, b = 0, c = 0;  // note and velocity, or channel type, bank and program
@@ -204,95 +201,49 @@ class Synth {
     };
     void post(const Command &command);
     void apply(const Command &command);
-    // Carries out, in order, every command a device was given and has not carried out (its gate is
-    // shut: it never will), so that no note stays on and no change is lost.
-    void applyWaitingCommands();
-    // A stream's way into the synthesizer, open only while the stream is ours: shut before it is
-    // taken and once it is dropped, so that a stuck driver that wakes up later plays silence and
-    // never touches the synthesizer again.
+    // Carries out what a device was given and will never play (it is gone), but its notes: a note
+    // never sounds later than it was given, nor without a device.
+    void dropWaitingCommands();
+    // A device's way into the synthesizer. It is open from the moment the device starts opening
+    // until the device is let go, so that a device plays what it was given from its first block,
+    // and a stuck driver that wakes up later plays silence and never touches the synthesizer again.
+    // At most one gate is open: while one is, only its device touches the commands it has taken
+    // and the frame count; once it is shut, only the window's thread does.
     struct Gate {
         std::mutex mutex;
-        bool open = false;
-        std::condition_variable opened;  // told when the gate opens
-        // A device asks for its first blocks in a rush while it fills its buffer; it has settled
-        // once two blocks in a row are each asked for at least half a block's time after the one
-        // before (one late ask may be no more than its thread held up while its server still holds
-        // the stream back).
-        std::atomic<bool> settled = false;
-        std::optional<Clock::time_point> lastAsk;
-        bool lastAskPaced = false;
-        void asked(Clock::time_point at, int frames, double sampleRate) {
-            const bool paced =
-                lastAsk && std::chrono::duration<double>(at - *lastAsk).count() >= 0.5 * frames / sampleRate;
-            if (paced && lastAskPaced) settled = true;
-            lastAskPaced = paced;
-            lastAsk = at;
-        }
-        // A driver asks for its first block as soon as it opens, before the window's thread has
-        // taken the stream: the silence it fills its buffer with then goes ahead of the first
-        // note. Where the stream is taken as soon as it is open, the first ask waits for the take,
-        // at most the time of what the device holds (after that the silence would cost no more).
-        // A stream for keys opened while another plays is taken only once it has settled, which its
-        // asks tell: it never waits.
-        std::chrono::duration<double> takeWait{0};  // zero: never waits
-        void waitForTake(std::unique_lock<std::mutex> &lock) {
-            if (takeWait.count() <= 0 || open || lastAsk) return;
-            opened.wait_for(lock, takeWait, [this] { return open; });
+        bool open = true;
+        void shut() {
+            std::lock_guard lock(mutex);
+            open = false;
         }
     };
-    // A stream opened by a driver, not yet playing: its gate stays shut until it is taken.
-    struct Opened {
-        std::unique_ptr<AudioStream> stream;
-        std::shared_ptr<Gate> gate;
-        std::string driver;
+    // Between the thread that tries the drivers and the window's thread; that thread is never
+    // waited for to its end.
+    struct Opening {
+        std::mutex mutex;
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
         OutputUse use = OutputUse::Keys;
+        Clock::time_point started = Clock::now();
+        std::string tried;  // the drivers tried so far, for the notice
+        bool finished = false;
+        bool abandoned = false;
+        std::unique_ptr<AudioStream> stream;  // null: none opened
+        std::string driver;
     };
-    // Tries the drivers in turn; `tried` lists them for the notice. Touches nothing of the
-    // synthesizer but what the render callback does once its gate is open, so it may run on
-    // another thread.
-    // `takenAtOnce`: the stream is taken as soon as it is open (its first ask waits for that).
-    static Opened openFirst(Synth *synth, AudioOutput &output, const std::vector<std::string> &drivers,
-                            double sampleRate, OutputUse use, bool takenAtOnce, std::string &tried);
-    // Makes an opened stream the one that plays; one playing before stops where it is.
-    void take(Opened opened);
-    // Starts trying the drivers for `use` on a thread of their own, unless that is under way.
-    // False when it was under way already.
-    bool startOpening(OutputUse use);
-    // Lets the drivers' thread finish on its own; whatever it opens is closed, never taken.
-    void abandonReopen();
-    // Takes what the drivers' thread opened, if it is done; waits for it at most `waitMs`.
-    void takeReopened(int waitMs);
-    struct Reopen;
-    // The drivers' thread is done with `reopen`: what it opened is taken if nothing holds it back,
-    // else looked at again after kLookAgainMs, until it is taken or given up.
-    void takeOpened(const std::shared_ptr<Reopen> &reopen);
-    static constexpr int kLookAgainMs = 100;
-    // Lets a dead stream go without waiting on it: a driver stuck in a write to a server that
-    // stopped answering would hold the window for good. What it was given and has not played is
-    // carried out at once.
-    void dropOutput();
-    // Shuts the stream's gate and lets it go as dropOutput does, leaving what it has not played to
-    // the stream that takes over.
+    // Starts trying the drivers for `use` on a thread of their own.
+    void startOpening(OutputUse use);
+    // Makes the device the opening found the one that plays, once it is done; with none found, what
+    // waited for it goes and the user is told.
+    void takeOpened();
+    // Stops waiting for an open under way: its device, if one comes, is closed and never plays.
+    void abandonOpening();
+    // Lets the device go without waiting on it (a driver stuck in a write to a server that stopped
+    // answering would hold the window for good), with what it was given and has not played.
     void letGo();
-    // Closes the device after a silence, and opens it again for a note.
-    void stopForSilence();
     void lose();
     void tell(const NoSound &why);
     void tellNoDevice(const std::string &tried);
     void startWatch(int ms);
-
-    // Between the drivers' thread and the synthesizer; the thread is never waited for to its end.
-    struct Reopen {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        bool abandoned = false;   // the synthesizer went first
-        bool tellIfNone = false;  // nothing has said yet that no device can be opened
-        std::string tried;
-        Opened opened;
-        OutputUse use = OutputUse::Keys;
-        Clock::time_point started = Clock::now();
-    };
 
     // Declared in this order so that the device stops before the synth and the settings go.
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
@@ -304,18 +255,20 @@ class Synth {
     std::shared_ptr<Gate> gate_;
     std::string driverName_;
     OutputUse use_ = OutputUse::Keys;
+    std::shared_ptr<Opening> opening_;
     bool songPlaying_ = false;
-    bool hadDevice_ = false;  // a device has played since the synthesizer was made
+    // A device has played since the synthesizer was made, or a server was there and did not answer:
+    // keys try again too, not Play alone.
+    bool serverSeen_ = false;
     bool stallSeen_ = false;
-    bool lossTold_ = false;
+    bool told_ = false;  // the user has been told there is no sound, and no device has played since
     std::chrono::milliseconds idleStop_{0};
     std::chrono::milliseconds giveUpOpen_{0};
     Clock::time_point lastSound_;
     bool stoppedForSilence_ = false;
-    std::shared_ptr<Reopen> reopen_;
     QPointer<QTimer> watch_;
-    // What a device opened on the drivers' thread is handed over through, on the window's thread,
-    // as soon as it is open; gone with the synthesizer, and with it whatever was still on its way.
+    // What an opened device is handed over through, on the window's thread, as soon as it is open;
+    // gone with the synthesizer, and with it whatever was still on its way.
     std::unique_ptr<QObject> handOver_;
     int soundFont_ = -1;
     std::string soundFontPath_;
@@ -324,16 +277,11 @@ class Synth {
     std::vector<bool> channelTaken_;
     std::mutex commandsMutex_;
     std::vector<Command> commands_;  // given to the device, not yet taken by its thread
-    // Taken by the device's thread, due in a later block. Only that thread touches it while the gate
-    // is open, only the window's thread once it is shut.
+    // Taken by the device's thread, due in a later block (see Gate for who touches them).
     std::deque<Command> held_;
-    // The frames rendered for devices, across every device, and the frame where the song's time 0
-    // falls. Only the device's thread touches them while a gate is open, only the window's thread
-    // otherwise.
+    // The frames the devices have rendered, and the frame where the song's time 0 falls.
     std::int64_t rendered_ = 0;
     std::optional<std::int64_t> songZero_;
-    // The song's SongEnd has been carried out: what is left of it is dying away.
-    std::atomic<bool> songDone_ = true;
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };

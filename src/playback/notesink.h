@@ -29,6 +29,7 @@ class NotePlayerSink : public NoteSink {
     void songEnds() override { synth_().endSong(); }
     // A song's event is heard at its time in the song, counted in the synthesizer's frames.
     void sendDue(const TimelineEvent &event, long long songMicros) override;
+    void takeBack(long long songMicros) override { synth_().takeBack(std::chrono::microseconds(songMicros)); }
 
     // The voice's instrument, chosen or still to be applied.
     int instrument(Voice voice) const;

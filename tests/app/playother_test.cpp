@@ -7,6 +7,7 @@
 #include "app/tidbits.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -25,7 +26,11 @@ std::vector<int> heldKeys() {
 // The program makes its synthesizer once; loading the SoundFont is not part of a note's time.
 class PlayOther : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(Synth::shared().hasSoundFont()) << Synth::shared().noSoundReason(); }
+    void SetUp() override {
+        ASSERT_TRUE(Synth::shared().hasSoundFont()) << Synth::shared().noSoundReason();
+        // Its first device opens on a thread of its own: a note given meanwhile waits for it.
+        ASSERT_EVENTUALLY(Synth::shared().hasDevice() || !Synth::shared().noSoundReason().empty());
+    }
 };
 
 TEST_F(PlayOther, HoldsTheNoteForItsDurationThenEndsIt) {

@@ -68,6 +68,9 @@ class FakeHost : public PlayHost, public NoteSink {
         NoteSink::sendDue(e, dueMicros);
     }
 
+    std::vector<long long> takenBack;  // where playback ended, for the events sent ahead of it
+    void takeBack(long long songMicros) override { takenBack.push_back(songMicros); }
+
     std::vector<Call> notesOnly() const {
         std::vector<Call> out;
         for (const Call &c : calls)
@@ -168,6 +171,47 @@ TEST(PlayTone, EscInAMiddleRowStopsAtTheEndOfThatRow) {
     EXPECT_EQ(host.cancelled, std::vector<int>{2});
     EXPECT_EQ(host.ended, 0);
     EXPECT_GE(host.allOff, 1);
+}
+
+// Events go out ahead of their time, so that when Esc is pressed late in a row the next row's first
+// events are out already: they are taken back, and playback ends where the row heard at the press
+// ends, not where the row being sent does.
+TEST(PlayTone, EscLateInARowTakesBackWhatWasSentOfTheNextRows) {
+    struct Case {
+        const char *name;
+        long long lead, pressAt;  // the press from the song's start
+        int row;                  // the row heard at the press, where playback ends
+    };
+    // Rows of 750 ms: row 4 spans 2.25-3.00 s.
+    const Case cases[] = {
+        {"late in row 4, 300 ms lead", 300'000, 2'770'000, 4},
+        {"early in row 4, 300 ms lead", 300'000, 2'300'000, 4},
+        {"late in row 4, a lead longer than a row", 1'000'000, 2'900'000, 4},
+        {"in the last row, its end sent ahead", 300'000, 11'800'000, 16},
+    };
+    for (const Case &c : cases) {
+        FakeHost host;
+        host.lead = c.lead;
+        mPlayer player;
+        player.toneData = notes(16, "750000");
+        const long long t0 = host.clock;
+        host.pressAt = t0 + c.pressAt;
+        player.playTone(host);
+        const long long rowEnd = c.row * 750'000LL;
+        EXPECT_EQ(host.cancelled, std::vector<int>{c.row}) << c.name;
+        EXPECT_EQ(host.ended, 0) << c.name;
+        // Everything sent at or after the row's end is taken back, and nothing is sent after that.
+        ASSERT_FALSE(host.takenBack.empty()) << c.name;
+        EXPECT_EQ(host.takenBack.front(), rowEnd) << c.name;
+        int heard = 0;
+        for (std::size_t i = 0; i < host.calls.size(); ++i) {
+            if (host.calls[i].what == "on" && host.dues[i] < host.takenBack.front()) ++heard;
+            if (host.calls[i].what == "on") EXPECT_LE(host.calls[i].time, host.pressAt) << c.name;
+        }
+        EXPECT_EQ(heard, c.row) << c.name;
+        // The notes are silenced where the row ends as it is heard, not before.
+        EXPECT_EQ(host.firstAllOffAt, t0 + rowEnd) << c.name;
+    }
 }
 
 TEST(PlayTone, EscInTheLastRowGivesTheCancelEnding) {

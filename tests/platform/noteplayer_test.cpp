@@ -1,5 +1,6 @@
 // The note player on FluidSynth: instruments, notes, velocity 0, loudness, and how it stays silent.
 #include "platform/noteplayer.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,7 @@ TEST(NotePlayer, WithoutSoundDeviceItKeepsWorkingAndSaysWhyOnce) {
     Synth synth(options);
     EXPECT_TRUE(synth.hasSoundFont());
     EXPECT_FALSE(synth.hasDevice());
+    ASSERT_EVENTUALLY(told.size() == 1u);  // the device is tried on a thread of its own
     NotePlayer player(synth);
     player.PlayNote(69, 100);
     EXPECT_GT(voices(synth), 0);  // notes are still played, only nobody hears them

@@ -60,13 +60,6 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
         uses.push_back(use);
         if (!working.count(driver)) return nullptr;
         auto stream = std::make_unique<Stream>(shared_from_this(), std::move(render));
-        // A device's first asks, short ones a tenth of a second apart: it has settled, as a real one
-        // does once its server plays it. Only a device for keys needs to have settled to be taken; a
-        // song's is taken at once, and its first ask would wait here for that take.
-        if (settleOnOpen && use == sonaro::OutputUse::Keys) {
-            const auto t = sonaro::AudioClock::now();
-            for (int i = 0; i < 3; ++i) stream->block(t + i * std::chrono::milliseconds(100), 64);
-        }
         current = stream.get();
         currentDead = stream->dead;
         ++opened;
@@ -82,7 +75,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     // The server goes away: the stream stops asking for sound, and no driver opens any more.
     void fail() {
         std::lock_guard hold(answering);  // not while a stream is being opened
-        *currentDead = true;
+        if (currentDead) *currentDead = true;
         current = nullptr;
         working.clear();
     }
@@ -112,7 +105,6 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::set<std::string> working;
     std::vector<std::string> tried;
     std::vector<sonaro::OutputUse> uses;  // what each try was for
-    bool settleOnOpen = true;             // false: a server that holds new streams back
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
     std::atomic<int> opened = 0;
@@ -143,11 +135,22 @@ struct LostDevice : ::testing::Test {
         options.noSoundNotice = [this](const std::string &why) { told.push_back(why); };
         return std::make_unique<Synth>(options);
     }
+    // The same, once its first device is open (it opens on a thread of its own).
+    std::unique_ptr<Synth> makeOpen(int watchMs, int idleStopMs = 0, int giveUpOpenMs = 3000) {
+        auto synth = make(watchMs, idleStopMs, giveUpOpenMs);
+        EXPECT_TRUE(sonaro::test::waitFor([&] { return synth->hasDevice(); })) << "no device opened";
+        return synth;
+    }
+    // Asks for a device for `use` and waits until it is open; false when none opens.
+    static bool open(Synth &synth, sonaro::OutputUse use = sonaro::OutputUse::Keys) {
+        synth.ensureOutput(use);
+        return sonaro::test::waitFor([&] { return synth.ensureOutput(use); });
+    }
 };
 
 TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReopens) {
     output->serve({"alsa"});
-    auto synth = make(20);
+    auto synth = makeOpen(20);
     ASSERT_TRUE(synth->hasSoundFont()) << synth->noSoundReason();
     EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa"}));
     EXPECT_EQ(synth->driverName(), "alsa");
@@ -167,21 +170,22 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     // Play while the server is still away: every driver tried in turn, nothing more said.
     output->tried.clear();
     EXPECT_FALSE(synth->ensureOutput());
-    EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa", "sdl2"}));
+    EXPECT_EQ_EVENTUALLY(output->tried, (std::vector<std::string>{"pulseaudio", "alsa", "sdl2"}));
     QTest::qWait(100);
     EXPECT_EQ(told.size(), 1u);
 
     // The server is back: the next Play is heard, on the same synthesizer and SoundFont.
     output->serve({"pulseaudio", "alsa"});
-    EXPECT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     EXPECT_EQ(synth->driverName(), "pulseaudio");
     EXPECT_EQ(synth->handle(), handle);
     EXPECT_TRUE(synth->hasSoundFont());
     EXPECT_EQ(synth->noSoundReason(), "");
     player.PlayNote(72, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
+    const int opened = output->opened;
     EXPECT_TRUE(synth->ensureOutput());
-    EXPECT_EQ(output->opened.load(), 2);  // a device that plays is kept
+    EXPECT_EQ(output->opened.load(), opened);  // a device that plays is kept
     EXPECT_EQ(told.size(), 1u);
 
     // A second loss is news again.
@@ -189,14 +193,75 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     EXPECT_EVENTUALLY(told.size() == 2u) << told.size();
 }
 
+// A device lost with a song's events still waiting for their time, and notes sounding: what sounded
+// ends, nothing it was given is heard later on another device, and a key after the song's time is
+// heard at once, alone, on a device opened for it.
+TEST_F(LostDevice, ASongsEventsGoWithTheirDeviceAndAKeyAfterItIsHeardAlone) {
+    using namespace std::chrono_literals;
+    output->serve({"pulseaudio"});
+    auto synth = makeOpen(0);  // no watch: the key finds the loss
+    NotePlayer player(*synth);
+    ASSERT_TRUE(open(*synth, sonaro::OutputUse::Song));
+    synth->beginSong();
+    player.setInstrument(17, 0us);  // an organ holds its note for as long as nothing ends it
+    player.PlayNote(60, 100, 0us);
+    player.PlayNote(60, 0, 4s);
+    player.PlayNote(64, 100, 4s);  // given ahead, due after the loss
+    player.PlayNote(64, 0, 8s);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{60});
+    output->fail();
+    output->serve({"pulseaudio"});  // a new server at once
+    player.PlayNote(67, 100, 8s);   // the rest of the song, given while no device plays it
+    synth->endSong();
+    player.allNotesOff();
+
+    player.PlayNote(72, 100);  // a key after the song's time
+    ASSERT_EVENTUALLY(synth->hasDevice());
+    EXPECT_EQ(synth->outputUse(), sonaro::OutputUse::Keys);
+    EXPECT_EQ(told.size(), 1u);  // the loss
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{72});
+    for (int i = 0; i < 100; ++i) output->playBlock();  // ten seconds
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{72});
+    player.PlayNote(72, 0);
+    for (int i = 0; i < 50; ++i) output->playBlock();
+    EXPECT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0) << "no note is left ringing";
+}
+
+// A keys stream whose write failed is dead for good: the next key finds it so, without the watch,
+// and is heard on a new device as soon as a server answers.
+TEST_F(LostDevice, AKeyGivenOnceAServerAnswersAgainIsHeard) {
+    output->serve({"pulseaudio"});
+    auto synth = makeOpen(0);
+    NotePlayer player(*synth);
+    player.setInstrument(17);
+    output->fail();  // killed; no server yet
+    player.PlayNote(60, 100);
+    player.PlayNote(60, 0);
+    ASSERT_EVENTUALLY(told.size() == 1u);
+    const auto tries = [&] {
+        std::lock_guard hold(output->answering);
+        return output->tried.size();
+    };
+    ASSERT_EVENTUALLY(tries() == 4u);  // the first open, then every driver for the key
+    synth->checkOutput();              // the open found nothing
+    EXPECT_FALSE(synth->hasDevice());
+    output->serve({"pulseaudio"});  // back
+    player.PlayNote(62, 100);
+    ASSERT_EVENTUALLY(synth->hasDevice());
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{62});
+}
+
 TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
     output->serve({"pulseaudio"});
-    auto synth = make(0);  // no watch: only Play looks
+    auto synth = makeOpen(0);  // no watch: only Play looks
     NotePlayer player(*synth);
     player.PlayNote(69, 100);
     output->fail();
     output->serve({"sdl2"});  // another driver works now
-    EXPECT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     EXPECT_EQ(synth->driverName(), "sdl2");
     ASSERT_EQ(told.size(), 1u);
     // What sounded into the lost device is not heard on the new one; the next note is.
@@ -209,11 +274,11 @@ TEST_F(LostDevice, ALossNotYetSeenIsFoundAtPlayAndTheDeviceOpenedAgainAtOnce) {
 TEST_F(LostDevice, NoDeviceAtStartIsToldOnceAndFoundAtALaterPlay) {
     auto synth = make(20);
     EXPECT_FALSE(synth->hasDevice());
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
     ASSERT_EVENTUALLY(told.size() == 1u) << told.size();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(synth->ensureOutput());
     EXPECT_NE(told[0].find("tried pulseaudio, alsa, sdl2"), std::string::npos) << told[0];
     output->serve({"alsa"});
-    EXPECT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     NotePlayer player(*synth);
     player.PlayNote(69, 100);
     EXPECT_GT(output->playBlock(), 0.05f);
@@ -233,7 +298,7 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     options.watchMs = 0;
     options.noSoundNotice = [&](const sonaro::NoSound &why) { notices.push_back(why); };
     auto synth = std::make_unique<Synth>(options);
-    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_EVENTUALLY(notices.size() == 1u);
     EXPECT_EQ(notices[0].reason,
               "There is no sound: No sound device could be opened (tried pulseaudio, alsa).");
     EXPECT_EQ(notices[0].shown, QStringLiteral("Nessun suono: non è stato possibile aprire alcun dispositivo "
@@ -241,7 +306,7 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     EXPECT_TRUE(notices[0].device);
 
     output->serve({"alsa"});
-    ASSERT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     output->fail();
     EXPECT_FALSE(synth->ensureOutput());
     ASSERT_EQ(notices.size(), 2u);
@@ -261,26 +326,38 @@ TEST_F(LostDevice, TheReasonShownFollowsTheLanguageAndTheLoggedOneStaysEnglish) 
     EXPECT_FALSE(notices[2].device);  // a sound server would not mend it
 }
 
-TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNeitherPlayNorTheWindow) {
+// A server that stopped answering holds a connect until it answers: neither the synthesizer's start
+// nor Play waits for it. An open that has not ended by its bound is given up and told as a device
+// that cannot be opened; what was given for it is never heard later, and once the server answers
+// the next key is heard, alone.
+TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNothingAndIsToldOnce) {
+    using namespace std::chrono_literals;
     output->serve({"pulseaudio"});
-    auto synth = make(20);
-    NotePlayer player(*synth);
-    player.setInstrument(17);
-    player.PlayNote(69, 100);
-    output->fail();
-    output->serve({"pulseaudio"});
+    std::unique_ptr<Synth> synth;
+    std::unique_ptr<NotePlayer> player;
     {
-        std::lock_guard silent(output->answering);
-        EXPECT_FALSE(synth->ensureOutput());  // returns, the song plays on unheard
-        EXPECT_FALSE(synth->ensureOutput());  // one attempt at a time
+        std::unique_lock stopped(output->answering);
+        synth = make(20, 0, 200);  // returns while the server does not answer
         EXPECT_FALSE(synth->hasDevice());
+        player = std::make_unique<NotePlayer>(*synth);
+        player->setInstrument(17);
+        synth->beginSong();  // Play
+        player->PlayNote(60, 100, 0us);
+        player->PlayNote(60, 0, 2s);
+        player->PlayNote(64, 100, 2s);
+        EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // one attempt at a time
+        ASSERT_EVENTUALLY(told.size() == 1u);
+        EXPECT_EQ(told[0], "There is no sound: No sound device could be opened (tried pulseaudio).");
+        synth->endSong();
+        player->allNotesOff();
     }
-    // The server answers while the song plays: the device is taken as soon as it is open, and the
-    // song's next note is heard on it.
-    EXPECT_EVENTUALLY(synth->hasDevice());
-    EXPECT_EQ(output->opened.load(), 2);
-    player.PlayNote(72, 100);
+    // The server answers again: the given-up open ends, its device never plays; a key opens another.
+    ASSERT_EVENTUALLY(output->closed == 1);
+    EXPECT_FALSE(synth->hasDevice());
+    player->PlayNote(72, 100);
+    ASSERT_EVENTUALLY(synth->hasDevice());
     EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{72});
     EXPECT_EQ(told.size(), 1u);
 }
 
@@ -288,7 +365,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     // A driver stuck in a write may wake up after it was dropped; it must play silence and leave
     // the synthesizer to the new stream.
     output->serve({"pulseaudio"});
-    auto synth = make(0);
+    auto synth = makeOpen(0);
     NotePlayer player(*synth);
     player.setInstrument(17);
     player.PlayNote(69, 100);
@@ -296,7 +373,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
     AudioRender oldRender = old->render;  // the stuck driver's thread still holds its callback
     output->fail();
     output->serve({"pulseaudio"});
-    ASSERT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     std::vector<float> l(512, 1.0f), r(512, 1.0f);
     float *out[2] = {l.data(), r.data()};
     oldRender(sonaro::AudioClock::now(), 512, 0, nullptr, 2, out);
@@ -309,8 +386,7 @@ TEST_F(LostDevice, AStreamLetGoNeverRendersAgain) {
 // and the next note (a piano key, a debugger step) or Play opens it again and is heard.
 TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
     output->serve({"pulseaudio"});
-    auto synth = make(20, 50);
-    ASSERT_TRUE(synth->hasDevice());
+    auto synth = makeOpen(20, 50);
     NotePlayer player(*synth);
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
     EXPECT_FALSE(synth->hasDevice());
@@ -327,7 +403,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
         output->playBlock();
     // Again, and Play opens it this time.
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
-    EXPECT_TRUE(synth->ensureOutput());
+    EXPECT_TRUE(open(*synth));
     EXPECT_EQ(output->opened.load(), 3);
     EXPECT_TRUE(told.empty());  // nothing was missing
     EXPECT_EQ(synth->noSoundReason(), "");
@@ -338,7 +414,7 @@ TEST_F(LostDevice, ADeviceSilentForAWhileIsClosedAndTheNextNoteOpensItAgain) {
 TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
     using namespace std::chrono_literals;
     output->serve({"pulseaudio"});
-    auto synth = make(0, 5000);  // the test looks itself, at the times it gives
+    auto synth = makeOpen(0, 5000);  // the test looks itself, at the times it gives
     const auto t0 = Synth::Clock::now();
     NotePlayer player(*synth);
     player.setInstrument(17);
@@ -362,7 +438,7 @@ TEST_F(LostDevice, TheSilenceIsCountedFromTheEndOfTheLastSound) {
 // key or Play tries again, and a note given while none could open is never heard later.
 TEST_F(LostDevice, ADeviceThatCannotBeOpenedAgainAfterASilenceIsToldOnce) {
     output->serve({"pulseaudio"});
-    auto synth = make(20, 50);
+    auto synth = makeOpen(20, 50);
     NotePlayer player(*synth);
     player.setInstrument(17);  // an organ holds a note for as long as nothing ends it
     ASSERT_EVENTUALLY(synth->stoppedForSilence());
@@ -425,61 +501,53 @@ TEST(OutputSettings, KeysGetAFewMillisecondsASongMoreAndTheEnvironmentIsLeftAlon
     }
 }
 
-// A song plays on a device opened for it; the one that played keys hands it what it has not played.
-// The song keeps it whatever its rests; after the song a device for keys opens at once, and takes
-// over once the song has died away, or at the next key.
-TEST_F(LostDevice, ASongGetsADeviceOfItsOwnAndKeysGetTheirsBackAfterIt) {
-    using namespace std::chrono;
+// One device at a time. A song plays on a device opened for it, which the next song keeps; a key
+// after the song lets it go and opens one for keys, where what the song still sounds goes on. A
+// device opening for one use is never taken for the other.
+TEST_F(LostDevice, OneDeviceAtATimeOpenedForWhatItIsFor) {
     using namespace std::chrono_literals;
     using sonaro::OutputUse;
     output->serve({"pulseaudio"});
-    auto synth = make(0);
+    auto synth = makeOpen(0, 5000);
     ASSERT_EQ(synth->outputUse(), OutputUse::Keys);
     NotePlayer player(*synth);
     player.setInstrument(17);
-    player.PlayNote(69, 100);  // given to the keys' device, not played yet
-    FakeOutput::Stream *keys = output->current;
-    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
+    ASSERT_TRUE(open(*synth, OutputUse::Song));
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     EXPECT_EQ(output->uses, (std::vector<OutputUse>{OutputUse::Keys, OutputUse::Song}));
-    EXPECT_NE(output->current, keys);
-    ASSERT_EVENTUALLY(output->closed == 1);
-    EXPECT_GT(output->playBlock(), 0.05f);  // the new device plays the note
-    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    EXPECT_EQ(output->opened.load(), 2);  // a device open for the song is kept for the next one
-
-    // Once the song is over, a device for keys opens at once; while the song's last note sounds the
-    // song's device stays, and once nothing sounds the watch hands over.
+    ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device went before the song's opened
     synth->beginSong();
-    player.PlayNote(69, 0, 0us);
-    FakeOutput::Stream *song = output->current;
+    player.PlayNote(69, 100, 0us);
+    player.PlayNote(69, 0, 100ms);
     synth->endSong();
-    ASSERT_EVENTUALLY(output->opened == 3);
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
-        song->block(Synth::Clock::now(), 4410);
-    ASSERT_EQ(fluid_synth_get_active_voice_count(synth->handle()), 0);
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
-    EXPECT_EQ(output->opened.load(), 3);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
+    EXPECT_EQ(output->opened.load(), 2);  // kept for the next song
 
-    // A key after a song, before the watch has looked, gets a device for keys at once, and is heard
-    // on it. A song's own notes, and the ends of notes, leave the device as it is.
-    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EQ(output->opened.load(), 4);
-    player.PlayNote(72, 100, 0us);
+    // A key while the song's last note dies away: heard on a device for keys, the song's tail too.
+    player.PlayNote(72, 100);
+    ASSERT_EVENTUALLY(synth->outputUse() == OutputUse::Keys && synth->hasDevice());
+    EXPECT_EQ(output->opened.load(), 3);
+    EXPECT_GT(output->playBlock(), 0.05f);
+    EXPECT_EQ(keysSounding(*synth), (std::set<int>{69, 72}));
+    ASSERT_EVENTUALLY(output->closed == 2);
+
+    // Play while a device for keys is still opening: it is given up for one for the song, and the
+    // key given for it is not heard.
     player.PlayNote(72, 0);
+    for (int i = 0; i < 100 && fluid_synth_get_active_voice_count(synth->handle()) > 0; ++i)
+        output->playBlock();
+    synth->checkOutput(Synth::Clock::now() + 1h);
+    ASSERT_TRUE(synth->stoppedForSilence());
+    {
+        std::unique_lock slow(output->answering);
+        player.PlayNote(74, 100);  // opens one for keys
+        EXPECT_FALSE(synth->ensureOutput(OutputUse::Song));
+    }
+    ASSERT_EVENTUALLY(synth->hasDevice());
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    player.PlayNote(74, 100);
-    ASSERT_EVENTUALLY(synth->outputUse() == OutputUse::Keys);  // the window never waits for it
-    EXPECT_EQ(output->opened.load(), 5);
-    // The song's note comes first, in the block where it falls due; the key right after it.
-    const auto t = Synth::Clock::now();
-    float peak = 0;
-    for (int k = 0; k < 3; ++k)
-        for (float v : output->blockAt(t + k * milliseconds(100), 4410)) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.05f);
+    output->playBlock();
+    EXPECT_EQ(keysSounding(*synth), std::set<int>{});
     EXPECT_TRUE(told.empty());
 }
 
@@ -511,57 +579,6 @@ long firstSound(const std::vector<float> &samples) {
     return -1;
 }
 
-// A sound server may hold a new stream back before it plays it (a PulseAudio null sink does, for up
-// to two seconds after its last stream left). A song's device is taken at once all the same: the
-// song waits for it, in place. A device for keys after the song takes over only once it plays, so
-// that keys are never sent where nothing is heard yet; Play before that keeps the song's device.
-TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
-    using namespace std::chrono;
-    using sonaro::OutputUse;
-    output->serve({"pulseaudio"});
-    auto synth = make(0);
-    output->settleOnOpen = false;
-    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device
-    FakeOutput::Stream *song = output->current;
-
-    synth->beginSong();
-    synth->endSong();
-    ASSERT_EVENTUALLY(output->opened == 3);
-    song->block(sonaro::AudioClock::now(), 4410);  // the song is carried out
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);  // the new one has not played yet
-    // Its driver's first rush, two blocks asked at once while the server holds the stream back:
-    // neither waits for a take, and the stream has not settled.
-    for (int i = 0; i < 2; ++i) output->current.load()->block(sonaro::AudioClock::now(), 512);
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    // One ask held up past half a block is not yet the server playing it.
-    output->current.load()->block(sonaro::AudioClock::now() + milliseconds(100), 512);
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    // The server plays the new stream: its blocks come a block apart; the next look takes it.
-    const auto t = sonaro::AudioClock::now() + milliseconds(200);
-    for (int i = 0; i < 2; ++i) output->current.load()->block(t + i * milliseconds(100), 4410);
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Keys);
-    ASSERT_EVENTUALLY(output->closed == 2);
-
-    // A song, and after it Play again before the device for keys has played: the song keeps its
-    // device, and the one for keys never takes over in the middle of it.
-    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EVENTUALLY(output->opened == 4);
-    synth->beginSong();
-    synth->endSong();
-    ASSERT_EVENTUALLY(output->opened == 5);
-    EXPECT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EVENTUALLY(output->closed == 4);  // the one for keys, never taken
-    synth->checkOutput();
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    EXPECT_EQ(output->opened.load(), 5);
-}
-
 // A song's event is placed by the frames the synthesizer renders, counted from where the song's
 // first event fell, however long the blocks: the notes of a song keep their spacing to the frame
 // (FluidSynth starts a note on its own 64-frame steps). A key's note sounds from the start of the
@@ -569,8 +586,8 @@ TEST_F(LostDevice, ASongsDeviceIsTakenAtOnceAndOneForKeysOnlyOnceItPlays) {
 TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
     using namespace std::chrono;
     output->serve({"pulseaudio"});
-    auto synth = make(0);
-    ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
+    auto synth = makeOpen(0);
+    ASSERT_TRUE(open(*synth, sonaro::OutputUse::Song));
     constexpr int kFrames = 1024;
     constexpr double kRate = 44100;
     for (double dueMs : {0.0, 5.0, 17.3, 30.0, 61.9}) {
@@ -592,33 +609,29 @@ TEST_F(LostDevice, ANoteGivenItsTimeSoundsAtThatFrameAndAKeyAtTheNextBlock) {
         player.allNotesOff();
         for (int i = 0; i < 2000 && firstSound(output->blockAt(Synth::Clock::now(), kFrames)) >= 0; ++i) {
         }
+        synth->endSong();
     }
-    // A key: from the first frame of the block after it.
+    // A key: from the first frame of the block after it, on its own device.
     NotePlayer key(*synth);
     key.setInstrument(17);
     key.PlayNote(69, 100);
+    ASSERT_EVENTUALLY(synth->hasDevice());
     const long at = firstSound(output->blockAt(Synth::Clock::now(), kFrames));
     EXPECT_GE(at, 0);
     EXPECT_LE(at, kStartsWithin);
 }
 
-// A song whose device is not open yet starts once it is, its notes in place to one another; and
-// they stay in place across a change of device, whatever each holds.
-TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChange) {
+// A song whose device is not open yet starts in the device's very first block, before the window's
+// thread has even taken the device, its notes in place to one another.
+TEST_F(LostDevice, ASongStartsInItsDevicesFirstBlockItsNotesInPlace) {
     using namespace std::chrono;
     using namespace std::chrono_literals;
     output->serve({"pulseaudio"});
-    auto synth = make(0);
+    auto synth = makeOpen(0);
     NotePlayer player(*synth);
     player.setInstrument(116);  // a woodblock: each start stands out
     constexpr double kRate = 44100;
-    std::vector<float> heard;
-    const auto play = [&](int blocks, int frames) {
-        for (int k = 0; k < blocks; ++k) {
-            const std::vector<float> b = output->blockAt(Synth::Clock::now(), frames);
-            heard.insert(heard.end(), b.begin(), b.end());
-        }
-    };
+    const int before = output->opened;
     {
         std::unique_lock server(output->answering);  // the song's device is slow to open
         EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));
@@ -628,13 +641,16 @@ TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChang
         player.PlayNote(72, 100, 400ms);
         player.PlayNote(72, 0, 450ms);
     }
-    ASSERT_EVENTUALLY(synth->hasDevice());
-    play(4, 4096);  // 370 ms on a song's device
-    // A change of device: what is still to come goes to the next one, which holds less.
-    output->fail();
-    output->serve({"pulseaudio"});
-    ASSERT_TRUE(synth->ensureOutput(sonaro::OutputUse::Song));
-    play(40, 1024);
+    // Opened; the event loop, which takes it, does not run here.
+    for (const auto until = Synth::Clock::now() + 30s; output->opened == before;) {
+        ASSERT_LT(Synth::Clock::now(), until) << "the song's device never opened";
+        std::this_thread::yield();
+    }
+    std::vector<float> heard;
+    for (int k = 0; k < 6; ++k) {
+        const std::vector<float> b = output->blockAt(Synth::Clock::now(), 4096);
+        heard.insert(heard.end(), b.begin(), b.end());
+    }
     synth->endSong();
     const auto startAfter = [&](std::size_t from) {
         for (std::size_t i = from; i < heard.size(); ++i)
@@ -643,53 +659,41 @@ TEST_F(LostDevice, ASongsNotesFallAtTheirFramesOnceItsDeviceOpensAndAcrossAChang
     };
     const long first = startAfter(0);
     ASSERT_GE(first, 0);
+    EXPECT_LE(first, kStartsWithin) << "the first note starts the first block";
     const long second = startAfter(static_cast<std::size_t>(first + 0.3 * kRate));
     ASSERT_GT(second, first);
     EXPECT_NEAR(static_cast<double>(second - first), 0.4 * kRate, kStartsWithin);
 }
 
-// A driver asks for its first block as soon as its device opens, on its own thread, before the
-// window's thread has taken the stream: that ask waits for the take, so that the song's first note
-// starts the device's first block instead of following a block of silence.
-TEST_F(LostDevice, ADevicesFirstAskWaitsForItsTakeSoThatASongStartsInItsFirstBlock) {
+// Esc ends a song at the end of a row while the next rows' events were given ahead: those are taken
+// back, and what sounds ends there, at its frame.
+TEST_F(LostDevice, EventsTakenBackAreNeverHeardAndWhatSoundsEndsThere) {
+    using namespace std::chrono;
     using namespace std::chrono_literals;
     output->serve({"pulseaudio"});
-    output->settleOnOpen = false;  // no asks inside open(): the first comes from the driver's thread below
-    auto synth = make(0);
+    auto synth = makeOpen(0);
+    ASSERT_TRUE(open(*synth, sonaro::OutputUse::Song));
     NotePlayer player(*synth);
-    player.setInstrument(17);  // an organ sounds from its first frame
-    const int before = output->opened;
-    {
-        // The song's device opens on a thread of its own once beginSong has returned, and is taken
-        // on this one.
-        std::unique_lock server(output->answering);
-        synth->beginSong();
-    }
-    // Opened, not yet taken: the event loop, which takes it, does not run here.
-    for (const auto until = Synth::Clock::now() + 30s; output->opened == before;) {
-        ASSERT_LT(Synth::Clock::now(), until) << "the song's device never opened";
-        std::this_thread::yield();
-    }
-    FakeOutput::Stream *stream = output->current;
-    ASSERT_NE(stream, nullptr);
-    // A long first block, so that its wait for the take outlasts a slow event loop.
-    std::vector<float> left(4 * 44100), right(left.size());
-    std::atomic<bool> asking = false, asked = false;
-    std::thread driver([&] {
-        float *out[2] = {left.data(), right.data()};
-        asking = true;
-        stream->render(Synth::Clock::now(), static_cast<int>(left.size()), 0, nullptr, 2, out);
-        asked = true;
-    });
-    while (!asking) std::this_thread::yield();
-    player.PlayNote(69, 100, 0us);  // the song's first note, given as the device asks
-    EXPECT_EVENTUALLY(asked.load());
-    driver.join();
-    const float start = std::fabs(*std::max_element(left.begin(), left.begin() + 441, [](float a, float b) {
-        return std::fabs(a) < std::fabs(b);
-    }));
-    EXPECT_GT(start, 0.05f) << "the first 10 ms of the device's first block";
+    synth->beginSong();
+    player.setInstrument(17, 0us);  // an organ holds its note for as long as nothing ends it
+    player.PlayNote(60, 100, 0us);
+    player.PlayNote(60, 0, 200ms);
+    player.PlayNote(62, 100, 200ms);  // the next row, given ahead
+    player.PlayNote(62, 0, 400ms);
+    synth->takeBack(200ms);
     synth->endSong();
+    std::vector<float> heard;
+    for (int k = 0; k < 20; ++k) {
+        const std::vector<float> b = output->blockAt(Synth::Clock::now(), 1024);
+        heard.insert(heard.end(), b.begin(), b.end());
+        EXPECT_EQ(keysSounding(*synth).count(62), 0u) << "block " << k;
+    }
+    // Sound from the start; the organ's release dies away soon after 200 ms.
+    EXPECT_GT(std::fabs(heard[100]), 0.0f);
+    float late = 0;
+    for (std::size_t i = static_cast<std::size_t>(0.35 * 44100); i < heard.size(); ++i)
+        late = std::max(late, std::fabs(heard[i]));
+    EXPECT_LT(late, 0.01f);
 }
 
 // Whatever is given at once after a note given a later time comes after it: a silence at the end of
@@ -697,7 +701,7 @@ TEST_F(LostDevice, ADevicesFirstAskWaitsForItsTakeSoThatASongStartsInItsFirstBlo
 TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     using namespace std::chrono;
     output->serve({"pulseaudio"});
-    auto synth = make(0);
+    auto synth = makeOpen(0);
     NotePlayer player(*synth);
     player.setInstrument(17);  // an organ holds its note for as long as nothing ends it
     synth->beginSong();
@@ -710,24 +714,23 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     };
     EXPECT_EQ(voicesAfter(200), 0);
 
-    // A device lost with a note and its end still waiting: both are carried out, nothing stays on.
+    // A device lost with a note and its end still waiting: neither is heard, nothing stays on.
     player.PlayNote(72, 100, seconds(5));
     player.PlayNote(72, 0, seconds(6));
     output->fail();
     output->serve({"pulseaudio"});
-    ASSERT_TRUE(synth->ensureOutput());
+    ASSERT_TRUE(open(*synth));
     EXPECT_EQ(voicesAfter(200), 0);
 }
 
-// A song's rests are part of it: however long, its device is neither closed for silence nor given
-// back to keys until the song is over.
+// A song's rests are part of it: however long, its device is not closed for silence until the
+// song is over.
 TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
     using namespace std::chrono;
     using sonaro::OutputUse;
     output->serve({"pulseaudio"});
-    auto synth = make(0, 5000);
-    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
-    ASSERT_EVENTUALLY(output->closed == 1);  // the keys' device
+    auto synth = makeOpen(0, 5000);
+    ASSERT_TRUE(open(*synth, OutputUse::Song));
     synth->beginSong();
     NotePlayer player(*synth);
     player.setInstrument(17);
@@ -740,60 +743,10 @@ TEST_F(LostDevice, ASongWithALongRestKeepsItsDevice) {
     EXPECT_TRUE(synth->hasDevice());
     EXPECT_EQ(synth->outputUse(), OutputUse::Song);
     EXPECT_EQ(output->opened.load(), 2);
-    EXPECT_EQ(output->closed.load(), 1);
     // Over, the song's silence counts towards the idle close from its end.
     synth->endSong();
     synth->checkOutput(Synth::Clock::now() + seconds(6));
     EXPECT_FALSE(synth->hasDevice());
-}
-
-// A device opening for keys is never taken for a song, and an open that never finishes is given up,
-// so that the next need opens a device of its own.
-TEST_F(LostDevice, APendingOpenIsForItsOwnUseAndOneThatHangsIsGivenUp) {
-    using namespace std::chrono;
-    using sonaro::OutputUse;
-    output->serve({"pulseaudio"});
-    auto synth = make(0, 1, 1);
-    synth->checkOutput(Synth::Clock::now() + seconds(1));  // closed after a silence
-    ASSERT_FALSE(synth->hasDevice());
-    {
-        std::unique_lock server(output->answering);  // the server stops answering for a while
-        NotePlayer player(*synth);
-        player.PlayNote(60, 100);                            // a key starts a device for keys
-        EXPECT_FALSE(synth->ensureOutput(OutputUse::Song));  // Play: one for the song instead
-        synth->checkOutput();                                // that one hangs past its bound, and is given up
-        EXPECT_FALSE(synth->ensureOutput(OutputUse::Song));
-    }
-    ASSERT_EVENTUALLY(synth->hasDevice());  // handed over once open, without waiting for the watch
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    ASSERT_EVENTUALLY(output->opened == 4);
-    // The first device, then the key's, and two for the song (the hung ones end in any order).
-    EXPECT_EQ(std::count(output->uses.begin(), output->uses.end(), OutputUse::Keys), 2);
-    EXPECT_EQ(std::count(output->uses.begin(), output->uses.end(), OutputUse::Song), 2);
-    ASSERT_EVENTUALLY(output->closed == 3);  // the first, then the two given up; never taken
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-}
-
-// A device for keys opened after a song that its server never plays is given up like one that never
-// opens; the next key opens another.
-TEST_F(LostDevice, ADeviceForKeysItsServerNeverPlaysIsGivenUp) {
-    using sonaro::OutputUse;
-    output->serve({"pulseaudio"});
-    auto synth = make(0, 0, 1);
-    ASSERT_TRUE(synth->ensureOutput(OutputUse::Song));
-    FakeOutput::Stream *song = output->current;
-    output->settleOnOpen = false;  // the server holds every new stream back from now on
-    synth->beginSong();
-    synth->endSong();
-    ASSERT_EVENTUALLY(output->opened == 3);
-    song->block(sonaro::AudioClock::now(), 4410);  // the song is over
-    synth->checkOutput();                          // past its bound, never played: given up
-    ASSERT_EVENTUALLY(output->closed == 2);        // the first device, then the one for keys
-    EXPECT_EQ(synth->outputUse(), OutputUse::Song);
-    output->settleOnOpen = true;
-    NotePlayer key(*synth);
-    key.PlayNote(60, 100);  // opens another, which plays
-    ASSERT_EVENTUALLY(output->opened == 4);
 }
 
 }  // namespace
