@@ -34,6 +34,33 @@
 //   bench_sound lost N      N times: the server stopped and, once the program has seen the device
 //                           gone, started again with the same null sink; then two keys, Play and a
 //                           key. It stops the server it plays on: run it on a private one as above.
+//   bench_sound esc N       N takes of 16 quarter notes at tempo 80 on the woodblock (rows of 0.75 s),
+//                           Esc pressed 2.77 s after the first note is heard, late in the fourth row:
+//                           the notes heard, the row playback stopped at, and where the sound ends (its
+//                           last sample that is not silent) after the first note; a listener expects 4
+//                           notes and the end at 3.0 s and the woodblock's short tail
+//   bench_sound killsong N  N times an organ song (23.3 s) played as Play plays it, its server killed
+//                           (SIGKILL, as a crash) 4 s after Play and a new one started at once with the
+//                           same null sink; once the song's time is over, a piano key: its delay,
+//                           whether any of the song is heard after the kill (a sound before the key, or
+//                           the organ's notes, told by their pitch), and how long sound goes on after
+//                           the key's release (past 2 s a note rings; waited for 25 s at most)
+//   bench_sound stopsong N  the same with the server stopped (SIGSTOP) 0.5 s before Play and let go on
+//                           (SIGCONT) once the song's time is over, then a key; also whether the shared
+//                           no-sound notice was told while the server was stopped, and when
+//   bench_sound restartkeys N  keys every 250 ms (150 ms each, C4 and F#4 in turn) while the server
+//                           is killed 2 s in and a new one started, and for 8.5 s after it answers: how
+//                           long until a key is heard again, the first key given after the restart that
+//                           sounds and its delay, the keys given after it never heard, and the silent
+//                           runs inside their sound
+//   bench_sound debugger N  the window in debugger mode stepping at its normal speed through eight
+//                           quarter notes of piano (the steps sound as keys do): the silent runs inside
+//                           the stepped notes, on the server as it was and 3 s after that server was
+//                           killed and a new one started
+// The modes that stop or kill the server refuse to run unless every sink of the server is a null sink
+// (the default one among them) and its pid file lies beside its socket: start it as above with
+// XDG_RUNTIME_DIR set to a folder of its own. With BENCH_SOUND_SAVE=DIR each recording is also
+// written there as raw 16-bit stereo at 44.1 kHz.
 // The songs whose notes are placed play on a woodblock, so that each note has died away before the
 // next and its start stands out. The recorder's own blocks are 2 ms, so a delay is at most that
 // much longer than the true one; a null sink passes sound to its monitor as it mixes it, before a
@@ -53,6 +80,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +97,7 @@
 #include "benchwindow.h"
 #include "editing/tagstrip.h"
 #include "engine/mplayer.h"
+#include "mainwindow/playchain.h"
 #include "platform/audiooutput.h"
 #include "platform/noteplayer.h"
 #include "platform/playclock.h"
@@ -122,6 +151,10 @@ class Recorder {
         });
     }
     ~Recorder() {
+        if (const char *dir = getenv("BENCH_SOUND_SAVE")) {
+            static int n = 0;
+            save(std::string(dir) + "/rec-" + std::to_string(++n) + ".raw");
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -211,6 +244,63 @@ class Recorder {
         return r;
     }
 
+    // When the block that holds `frame` arrived; -1 while it has not.
+    long long arrivalOf(std::size_t frame) {
+        std::lock_guard lock(mutex_);
+        const auto it = std::upper_bound(stamps_.begin(), stamps_.end(), frame,
+                                         [](std::size_t f, const auto &s) { return f < s.first; });
+        return it == stamps_.end() ? -1 : it->second;
+    }
+    // The frames of the blocks that had arrived by `at`.
+    std::size_t frameAt(long long at) {
+        std::lock_guard lock(mutex_);
+        const auto it = std::upper_bound(stamps_.begin(), stamps_.end(), at,
+                                         [](long long t, const auto &s) { return t < s.second; });
+        return it == stamps_.begin() ? 0 : std::prev(it)->first;
+    }
+    // The highest level in [from, to).
+    int peak(std::size_t from, std::size_t to) {
+        std::lock_guard lock(mutex_);
+        int p = 0;
+        for (std::size_t f = from; f < to && 2 * f + 1 < samples_.size(); ++f)
+            p = std::max({p, std::abs(int(samples_[2 * f])), std::abs(int(samples_[2 * f + 1]))});
+        return p;
+    }
+    // The first frame in [from, to) whose level passes `threshold`.
+    std::optional<std::size_t> firstLoud(std::size_t from, std::size_t to, int threshold) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t f = from; f < to && 2 * f + 1 < samples_.size(); ++f)
+            if (loud(f, threshold)) return f;
+        return std::nullopt;
+    }
+    // The amplitude of a tone of `hz` in the two channels' mean over [from, from + count), through
+    // a Hann window: a sine of amplitude A there gives A. Zero where not all of it is recorded.
+    double tone(std::size_t from, std::size_t count, double hz) {
+        std::lock_guard lock(mutex_);
+        if (2 * (from + count) > samples_.size() || count < 2) return 0;
+        const double pi = std::acos(-1.0);
+        const double coeff = 2 * std::cos(2 * pi * hz / kRate);
+        double s1 = 0, s2 = 0, weights = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(count - 1));
+            const std::size_t f = from + i;
+            const double x = w * (samples_[2 * f] + samples_[2 * f + 1]) / 2.0;
+            const double s0 = x + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+            weights += w;
+        }
+        return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / weights;
+    }
+    // Writes what was recorded as raw 16-bit stereo, for a closer look.
+    void save(const std::string &path) {
+        std::lock_guard lock(mutex_);
+        if (FILE *f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(samples_.data(), sizeof(int16_t), samples_.size(), f);
+            std::fclose(f);
+        }
+    }
+
   private:
     bool loud(std::size_t f, int threshold) const {
         return std::abs(samples_[2 * f]) > threshold || std::abs(samples_[2 * f + 1]) > threshold;
@@ -285,8 +375,8 @@ class Figures {
         } else {
             const std::size_t n = v.size();
             const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-            std::printf("min %.1f, median %.1f, max %.1f %s over %zu takes", v.front(), median, v.back(),
-                        unit_.c_str(), n);
+            std::printf("min %.1f, median %.1f, max %.1f%s%s over %zu takes", v.front(), median, v.back(),
+                        unit_.empty() ? "" : " ", unit_.c_str(), n);
         }
         if (none_) std::printf("; %d take%s gave none", none_, none_ == 1 ? "" : "s");
         std::printf("\n");
@@ -921,17 +1011,825 @@ int lost(std::unique_ptr<Recorder> &recorder, int takes) {
     return 0;
 }
 
+// ---- Esc, and the server lost under a song, under keys and under the debugger ----
+
+// Runs the event loop until the clock reaches `at`.
+void idleUntil(long long at) {
+    const long long left = at - now();
+    if (left <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(left / 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A host as Play's whose Esc is pressed a given time after the song's first note is heard, as a
+// listener presses it at a point of the song they hear.
+class EscHost : public sonaro::QtPlayHost {
+  public:
+    EscHost(NoteSink &sink, Recorder &recorder, std::size_t from, long long afterMicros)
+        : QtPlayHost(sink, kSongLead), recorder_(recorder), next_(from), after_(afterMicros) {
+        watch_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watch_, &QTimer::timeout, &watch_, [this] { look(); });
+        watch_.start(2);
+    }
+    bool cancelRequested() override { return pressAt_ >= 0 && now() >= pressAt_; }
+    long long firstHeard() const { return heard_; }
+    long long pressAt() const { return pressAt_; }
+
+  private:
+    void look() {
+        const std::size_t end = recorder_.frames();
+        if (const std::optional<std::size_t> f = recorder_.firstLoud(next_, end, 200)) {
+            heard_ = recorder_.arrivalOf(*f);
+            pressAt_ = heard_ + after_;
+            watch_.stop();
+            return;
+        }
+        next_ = end;
+    }
+
+    Recorder &recorder_;
+    std::size_t next_;
+    long long after_;
+    long long heard_ = -1, pressAt_ = -1;
+    QTimer watch_;
+};
+
+// 16 rows of 0.75 s; the fourth spans 2.25-3.00 s.
+constexpr const char *kEscSong = "take:d=4,o=5,b=80:c,d,e,f,g,a,b,c6,d6,e6,f6,g6,a6,b6,c7,d7";
+constexpr long long kEscAfter = 2'770'000;
+
+int escTakes(Recorder &recorder, int takes) {
+    sonaro::Synth::shared();
+    idle(1000);
+    Figures notes("notes heard (4 expected)", "notes"),
+        end("the sound's end after the first note (~3.0 s and a tail expected)", "s"),
+        row("the row playback stopped at (4 expected)", "");
+    for (int take = 1; take <= takes; ++take) {
+        const std::size_t before = recorder.frames();
+        const long long pressed = now();
+        mPlayer player;
+        if (!player.setRingToneText(kEscSong)) return 1;
+        player.setInstrument(kWoodblock);
+        sonaro::NotePlayer song;
+        sonaro::NotePlayerSink synthSink(song);
+        EscHost host(synthSink, recorder, before, kEscAfter);
+        int stoppedAt = 0;
+        host.onCancelled = [&stoppedAt](int r) { stoppedAt = r; };
+        player.playTone(host);
+        const long long back = now();
+        idle(1500);  // the last note's tail, a second at most
+        const std::size_t from = before > 2205 ? before - 2205 : 0;
+        const std::vector<std::size_t> starts = recorder.onsets(from, recorder.frames(), 6000);
+        if (starts.empty() || host.firstHeard() < 0) {
+            std::printf("take %d: nothing heard\n", take);
+            notes.add(0);
+            end.add(std::nullopt);
+            continue;
+        }
+        const double last = (double(recorder.lastSound(0)) - double(starts.front())) / kRate;
+        std::printf(
+            "take %d: Esc %.0f ms after the first note was heard (%.0f ms after Play); %zu notes heard (at",
+            take, (host.pressAt() - host.firstHeard()) / 1000.0, (host.pressAt() - pressed) / 1000.0,
+            starts.size());
+        for (const std::size_t s : starts) std::printf(" %.2f", (double(s) - double(starts.front())) / kRate);
+        std::printf(
+            " s); stopped at row %d, the window back %.2f s after the first note was heard; the sound ends "
+            "%.2f s after the first note\n",
+            stoppedAt, (back - host.firstHeard()) / 1e6, last);
+        std::fflush(stdout);
+        notes.add(double(starts.size()));
+        end.add(last);
+        row.add(stoppedAt);
+        idle(500);
+    }
+    notes.print();
+    row.print();
+    end.print();
+    return 0;
+}
+
+// What the shared synthesizer told, and when.
+struct Told {
+    long long at;
+    std::string reason;
+};
+std::mutex toldMutex;
+std::vector<Told> toldList;  // outlives the shared synthesizer's last word
+
+void hearNotices() {
+    sonaro::Synth::setSharedNoSoundNotice([](const sonaro::NoSound &why) {
+        std::lock_guard lock(toldMutex);
+        toldList.push_back({now(), why.reason});
+    });
+}
+
+// The notices told in [from, to).
+std::vector<Told> toldBetween(long long from, long long to) {
+    std::lock_guard lock(toldMutex);
+    std::vector<Told> found;
+    for (const Told &t : toldList)
+        if (t.at >= from && t.at < to) found.push_back(t);
+    return found;
+}
+
+// The sound server the benchmark plays on, when it may be stopped or killed: its default sink is a
+// null sink, it has no sink of any other kind (no sound card of the user's is on it), and its
+// process is found through the pid file beside its socket.
+struct Server {
+    std::string sink;
+    std::string pidFile;
+    pid_t pid = -1;
+};
+
+pid_t readPid(const std::string &file) {
+    pid_t pid = -1;
+    if (FILE *f = std::fopen(file.c_str(), "r")) {
+        if (std::fscanf(f, "%d", &pid) != 1) pid = -1;
+        std::fclose(f);
+    }
+    return pid;
+}
+
+std::optional<Server> privateServer() {
+    const std::optional<std::string> sink = nullSink();
+    const std::optional<std::string> sinks = shell("pactl list short sinks 2>/dev/null");
+    const std::optional<std::string> info = shell("pactl info 2>/dev/null");
+    if (!sink || !sinks || !info) return std::nullopt;
+    for (std::size_t at = 0; at < sinks->size();) {
+        const std::size_t eol = std::min(sinks->find('\n', at), sinks->size());
+        const std::string line = sinks->substr(at, eol - at);
+        if (!line.empty() && line.find("\tmodule-null-sink.c\t") == std::string::npos) return std::nullopt;
+        at = eol + 1;
+    }
+    const std::string key = "Server String: ";
+    const std::size_t k = info->find(key);
+    if (k == std::string::npos) return std::nullopt;
+    std::string socket = info->substr(k + key.size(), info->find('\n', k) - k - key.size());
+    if (socket.rfind("unix:", 0) == 0) socket = socket.substr(5);
+    const std::string name = "/native";
+    if (socket.size() <= name.size() || socket.compare(socket.size() - name.size(), name.size(), name) != 0)
+        return std::nullopt;
+    Server s{*sink, socket.substr(0, socket.size() - name.size()) + "/pid"};
+    s.pid = readPid(s.pidFile);
+    std::string comm;
+    if (s.pid > 0) {
+        if (FILE *f = std::fopen(("/proc/" + std::to_string(s.pid) + "/comm").c_str(), "r")) {
+            char b[64] = {};
+            if (std::fgets(b, sizeof b, f)) comm = b;
+            std::fclose(f);
+        }
+    }
+    if (comm != "pulseaudio\n") return std::nullopt;
+    return s;
+}
+
+std::optional<Server> serverToStop(const char *mode) {
+    std::optional<Server> s = privateServer();
+    if (!s)
+        std::fprintf(
+            stderr,
+            "%s stops the sound server it plays on: it needs a private PulseAudio server whose sinks are "
+            "null sinks, the default one among them, with its pid file beside its socket\n",
+            mode);
+    return s;
+}
+
+// Kills the server at once, as a crash would, and waits until it no longer answers. Its pid file
+// is removed: nothing here reaps the dead server, which would keep the next one from starting.
+bool killServer(Server &s) {
+    if (kill(s.pid, SIGKILL) != 0) return false;
+    for (int i = 0; i < 250; ++i) {
+        if (!shell("pactl info >/dev/null 2>&1")) {
+            unlink(s.pidFile.c_str());
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A new server with the same null sink; true once it answers.
+bool restartServer(Server &s) {
+    if (!startServer(s.sink)) return false;
+    s.pid = readPid(s.pidFile);
+    return s.pid > 0;
+}
+
+// The server killed and a new one started on a thread of its own, while the window's thread goes on
+// as it would; the new server's recorder is handed over at the end.
+class Restart {
+  public:
+    explicit Restart(Server &server) : server_(server) {}
+    ~Restart() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Restart(const Restart &) = delete;
+    Restart &operator=(const Restart &) = delete;
+    void start() {
+        thread_ = std::thread([this] {
+            killed = now();
+            if (!killServer(server_)) {
+                failed_ = "the server would not die";
+            } else if (!restartServer(server_)) {
+                failed_ = "the server would not start again";
+            } else {
+                back = now();
+                auto r = std::make_unique<Recorder>();
+                if (r->waitForStart())
+                    recorder_ = std::move(r);
+                else
+                    failed_ = "parec records nothing after the server came back";
+            }
+            done = true;
+        });
+    }
+    bool started() const { return thread_.joinable(); }
+    // Waits for the thread; the new server's recorder, none when something failed (said on stderr).
+    std::unique_ptr<Recorder> finish() {
+        if (thread_.joinable()) thread_.join();
+        if (!recorder_)
+            std::fprintf(stderr, "%s\n", failed_.empty() ? "the server was not killed" : failed_.c_str());
+        return std::move(recorder_);
+    }
+    std::atomic<long long> killed = -1, back = -1;  // the kill, and the new server answering
+    std::atomic<bool> done = false;
+
+  private:
+    Server &server_;
+    std::thread thread_;
+    std::string failed_;
+    std::unique_ptr<Recorder> recorder_;
+};
+
+// A key held for a while, as a hand would: when it went down and up.
+struct Pressed {
+    long long on = 0, off = 0;
+    int note = 60;
+};
+Pressed press(sonaro::NotePlayer &piano, int note, int holdMs) {
+    Pressed p{now(), 0, note};
+    piano.PlayNote(note, 100);
+    idleUntil(p.on + holdMs * 1000LL);
+    piano.PlayNote(note, 0);
+    p.off = now();
+    return p;
+}
+
+double hzOf(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// The song the server is lost under: an organ whose notes sound until their end.
+constexpr const char *kOrganSong = "take:d=4,o=5,b=63:8p,i20i1d,1f,1a,1d6,1f,1a";
+constexpr double kOrganSongSeconds = 60.0 / 63 * 24.5;
+// Its notes (D5, F5, A4, D6), through a window of this many frames: the key below gives 120 there at
+// most, 300 in its attack; the organ's notes give twice kOrganLevel and more.
+constexpr double kOrganHz[] = {587.33, 698.46, 440.0, 1174.66};
+constexpr std::size_t kToneFrames = 2048;
+constexpr double kOrganLevel = 800;
+// The key given after the server is back: a piano's C5 gives 4000 and more at its pitch, even when
+// its release comes with it; the organ's notes 50 at most, 450 in an attack.
+constexpr int kKeyNote = 72;
+constexpr double kKeyLevel = 1000;
+
+// The first time the organ song is heard in [from, to) (two windows in a row a twentieth of a
+// second apart); -1: never.
+long long organHeard(Recorder &recorder, std::size_t from, std::size_t to) {
+    bool last = false;
+    for (std::size_t f = from; f + kToneFrames <= to; f += 2205) {
+        double level = 0;
+        for (const double hz : kOrganHz) level = std::max(level, recorder.tone(f, kToneFrames, hz));
+        const bool now = level > kOrganLevel;
+        if (now && last) return recorder.arrivalOf(f - 2205);
+        last = now;
+    }
+    return -1;
+}
+
+// When a key given while other sounds may be heard is heard: where the sound before it was quiet, its
+// first sound, provided its pitch is there; else the first window where its pitch passes
+// kKeyLevel (told by `byPitch`). None: not within `withinMs`.
+Heard keyHeard(Recorder &recorder, const Pressed &key, int withinMs, bool &byPitch) {
+    const std::size_t at = recorder.frameAt(key.on);
+    const std::size_t to = std::min(recorder.frames(), recorder.frameAt(key.on + withinMs * 1000LL));
+    const double hz = hzOf(key.note);
+    byPitch = false;
+    if (recorder.peak(at > 4410 ? at - 4410 : 0, at) <= 200) {
+        const Recorder::Sound s = recorder.firstSoundAfter(key.on, 200);
+        if (s.at >= 0 && s.frame < to) {
+            for (std::size_t f = s.frame; f < s.frame + 4410; f += 441)
+                if (recorder.tone(f, kToneFrames, hz) > kKeyLevel) return (s.at - key.on) / 1000.0;
+        }
+    }
+    byPitch = true;
+    for (std::size_t f = at > kToneFrames / 2 ? at - kToneFrames / 2 : 0; f + kToneFrames <= to; f += 220)
+        if (recorder.tone(f, kToneFrames, hz) > kKeyLevel) {
+            const long long heard = recorder.arrivalOf(f + kToneFrames / 2);
+            return (std::max(heard, key.on) - key.on) / 1000.0;
+        }
+    return std::nullopt;
+}
+
+// How long sound goes on after `from`: ms from then to the arrival of the last sample that is not
+// silent, once all has been silent for 1.5 s (2.5 s after `from` at the least), or capMs have passed
+// (capped). A piano key's sound is over 1.1 s after its release, an organ's 1 s.
+// Also how long it stays over 100 (-50 dB).
+struct Ring {
+    double ms = 0;
+    bool capped = false;
+    double loudMs = 0;
+};
+Ring ringAfter(Recorder &recorder, long long from, int capMs) {
+    for (;;) {
+        idle(250);
+        const long long t = now();
+        const long long lastAt = std::max(recorder.arrivalOf(recorder.lastSound(0)), from);
+        const bool quiet = t - lastAt > 1'500'000;
+        if ((quiet && t - from > 2'500'000) || t - from > capMs * 1000LL) {
+            const long long loudAt = std::max(recorder.arrivalOf(recorder.lastSound(100)), from);
+            return {(lastAt - from) / 1000.0, !quiet, (loudAt - from) / 1000.0};
+        }
+    }
+}
+constexpr int kRingCapMs = 25'000;
+
+// A yes or no over several takes: how many said yes.
+class Count {
+  public:
+    explicit Count(std::string what) : what_(std::move(what)) {}
+    void add(bool yes) {
+        yes_ += yes;
+        ++takes_;
+    }
+    void print() const { std::printf("%s: %d of %d takes\n", what_.c_str(), yes_, takes_); }
+
+  private:
+    std::string what_;
+    int yes_ = 0, takes_ = 0;
+};
+
+// What is heard once the server is back, to the end of the recording: the song before a key, the
+// organ at all, the key, and how long sound goes on after its release.
+struct AfterOutage {
+    Pressed key;
+    long long songBeforeKey = -1;  // the first sound (not silent) before the key
+    long long organ = -1;          // the organ first heard
+    Heard keyHeard;
+    bool keyByPitch = false;
+    Ring ring;
+
+    bool songHeard() const { return songBeforeKey >= 0 || organ >= 0; }
+    bool rings() const { return ring.ms > 2000; }
+};
+
+// A piano key, then the event loop until sound has stopped (at most kRingCapMs after its release).
+AfterOutage keyAfterOutage(Recorder &recorder) {
+    AfterOutage a;
+    sonaro::NotePlayer piano;
+    a.key = press(piano, kKeyNote, 250);
+    a.ring = ringAfter(recorder, a.key.off, kRingCapMs);
+    if (const std::optional<std::size_t> f = recorder.firstLoud(0, recorder.frameAt(a.key.on), 0))
+        a.songBeforeKey = recorder.arrivalOf(*f);
+    a.organ = organHeard(recorder, 0, recorder.frames());
+    a.keyHeard = keyHeard(recorder, a.key, 10'000, a.keyByPitch);
+    return a;
+}
+
+std::string said(const AfterOutage &a, long long back) {
+    std::string out =
+        "the key sounds " + (a.keyHeard ? said(a.keyHeard) : std::string("never (silent for 10 s)"));
+    if (a.keyByPitch && a.keyHeard) out += " (told by its pitch)";
+    char b[160];
+    if (!a.songHeard()) {
+        out += "; none of the song heard after it";
+    } else {
+        out += "; the song heard after it:";
+        if (a.songBeforeKey >= 0) {
+            std::snprintf(b, sizeof b, " a sound %.2f s after the server was back, before the key;",
+                          (a.songBeforeKey - back) / 1e6);
+            out += b;
+        }
+        if (a.organ >= 0) {
+            std::snprintf(b, sizeof b, " the organ %.2f s after the server was back (%+.2f s from the key)",
+                          (a.organ - back) / 1e6, (a.organ - a.key.on) / 1e6);
+            out += b;
+        }
+    }
+    std::snprintf(b, sizeof b, "; sound goes on %.1f s after the key's release%s, over -50 dB %.1f s%s",
+                  a.ring.ms / 1000, a.ring.capped ? " (still sounding)" : "", a.ring.loudMs / 1000,
+                  a.rings() ? ": a note rings" : "");
+    return out + b;
+}
+
+struct OutageFigures {
+    Figures key{"the key, press to sound"};
+    Count song{"the song heard after the server was lost"};
+    Count rings{"a note left ringing (sound 2 s and more after the key's release)"};
+    Figures ring{"sound after the key's release", "s"}, loud{"  of which over -50 dB", "s"};
+    void add(const AfterOutage &a) {
+        key.add(a.keyHeard);
+        song.add(a.songHeard());
+        rings.add(a.rings());
+        ring.add(a.ring.ms / 1000);
+        loud.add(a.ring.loudMs / 1000);
+    }
+    void print() const {
+        key.print();
+        song.print();
+        rings.print();
+        ring.print();
+        loud.print();
+    }
+};
+
+// The organ song as Play plays it; its server killed 4 s into it and a new one started at once. Then,
+// once the song's time is over, a piano key.
+int killSong(std::unique_ptr<Recorder> &recorder, int takes) {
+    std::optional<Server> server = serverToStop("killsong");
+    if (!server) return 2;
+    hearNotices();
+    sonaro::Synth::shared();
+    idle(1000);
+    OutageFigures figures;
+    Figures restart("the kill to the new server answering");
+    for (int take = 1; take <= takes; ++take) {
+        const Key before = key(*recorder);
+        idle(1000);
+        Restart restarting(*server);
+        QTimer killer;
+        killer.setSingleShot(true);
+        killer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&killer, &QTimer::timeout, &killer, [&restarting] { restarting.start(); });
+        killer.start(4000);
+        const Played song = playSong(*recorder, kOrganSong);
+        if (!song.parsed) return 1;
+        if (!restarting.started()) {
+            std::fprintf(stderr, "the song ended before the kill\n");
+            return 1;
+        }
+        std::unique_ptr<Recorder> next = restarting.finish();
+        if (!next) return 1;
+        recorder = std::move(next);
+        const long long back = restarting.back;
+        const std::string state = deviceState();
+        const AfterOutage a = keyAfterOutage(*recorder);
+        const std::vector<Told> told = toldBetween(song.pressed, now());
+        std::printf(
+            "take %d: a key before %s; the server killed %.2f s into the song, a new one answered %.0f ms "
+            "later; the song's time over, the device %s at the key, %zu notice(s); %s\n",
+            take, said(before).c_str(), (restarting.killed - song.pressed) / 1e6,
+            (back - restarting.killed) / 1000.0, state.c_str(), told.size(), said(a, back).c_str());
+        std::fflush(stdout);
+        figures.add(a);
+        restart.add((back - restarting.killed) / 1000.0);
+        idle(1000);
+    }
+    restart.print();
+    figures.print();
+    return 0;
+}
+
+// Sends SIGCONT to a stopped server when it goes, whatever happens meanwhile, or after `limitMs`.
+class Stopped {
+  public:
+    Stopped(pid_t pid, int limitMs) : pid_(pid) {
+        kill(pid_, SIGSTOP);
+        at = now();
+        guard_ = std::thread([this, limitMs] {
+            std::unique_lock lock(mutex_);
+            if (!cv_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return over_; })) {
+                kill(pid_, SIGCONT);
+                std::fprintf(stderr, "the server was let go on after %d ms stopped\n", limitMs);
+            }
+        });
+    }
+    ~Stopped() { resume(); }
+    Stopped(const Stopped &) = delete;
+    Stopped &operator=(const Stopped &) = delete;
+    void resume() {
+        {
+            std::lock_guard lock(mutex_);
+            if (over_) return;
+            over_ = true;
+        }
+        cv_.notify_all();
+        guard_.join();
+        kill(pid_, SIGCONT);
+    }
+    long long at = 0;
+
+  private:
+    pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool over_ = false;
+    std::thread guard_;
+};
+
+// The server stopped (not answering) before Play of the organ song, and let go on once the song's time
+// is over; then a piano key.
+int stopSong(std::unique_ptr<Recorder> &recorder, int takes) {
+    std::optional<Server> server = serverToStop("stopsong");
+    if (!server) return 2;
+    hearNotices();
+    sonaro::Synth::shared();
+    idle(1000);
+    OutageFigures figures;
+    Figures told("the stop to its first notice");
+    Count toldAny("a notice told while the server was stopped");
+    Figures played("Play to the window back", "s");
+    for (int take = 1; take <= takes; ++take) {
+        const Key before = key(*recorder);
+        idle(1000);
+        const std::string state = deviceState();
+        Stopped stopped(server->pid, static_cast<int>(kOrganSongSeconds * 1000) + 30'000);
+        idle(500);
+        const Played song = playSong(*recorder, kOrganSong);
+        if (!song.parsed) return 1;
+        const long long returned = now();
+        idleUntil(song.pressed + static_cast<long long>(kOrganSongSeconds * 1e6) + 1'000'000);
+        const long long resumed = now();
+        stopped.resume();
+        const std::vector<Told> said1 = toldBetween(stopped.at, resumed);
+        recorder = std::make_unique<Recorder>();
+        if (!recorder->waitForStart()) {
+            std::fprintf(stderr, "parec records nothing after the server went on\n");
+            return 1;
+        }
+        idleUntil(resumed + 1'000'000);
+        const AfterOutage a = keyAfterOutage(*recorder);
+        std::printf(
+            "take %d: a key before %s; the server stopped 0.5 s before Play (device %s); Play gave the "
+            "window back after %.2f s (the song lasts %.2f s); ",
+            take, said(before).c_str(), state.c_str(), (returned - song.pressed) / 1e6, kOrganSongSeconds);
+        if (said1.empty())
+            std::printf("no notice while stopped");
+        else
+            std::printf("%zu notice(s) while stopped, the first %.2f s after the stop: %s", said1.size(),
+                        (said1.front().at - stopped.at) / 1e6, said1.front().reason.c_str());
+        std::printf("; let go on %.2f s after the stop, a key %.2f s later: %s\n",
+                    (resumed - stopped.at) / 1e6, (a.key.on - resumed) / 1e6, said(a, resumed).c_str());
+        std::fflush(stdout);
+        figures.add(a);
+        toldAny.add(!said1.empty());
+        told.add(said1.empty() ? std::nullopt : std::optional((said1.front().at - stopped.at) / 1000.0));
+        played.add((returned - song.pressed) / 1e6);
+        idle(1000);
+    }
+    played.print();
+    toldAny.print();
+    told.print();
+    figures.print();
+    return 0;
+}
+
+// Where keys of two pitches are heard: each onset of either pitch (its level there passes half a
+// key's and has been under 0.4 of it since the last), placed at its first sample over 0.6 of the
+// attack's peak. The pitches' tones are far enough apart to tell them in 46 ms.
+struct Onset {
+    std::size_t frame;
+    long long at;
+    int note;
+};
+std::vector<Onset> keyOnsets(Recorder &recorder, std::size_t from, std::size_t to,
+                             const std::map<int, double> &full) {
+    std::vector<Onset> found;
+    for (const auto &[note, level] : full) {
+        bool armed = true;
+        for (std::size_t f = from; f + kToneFrames <= to; f += 220) {
+            const double t = recorder.tone(f, kToneFrames, hzOf(note));
+            if (armed && t > 0.5 * level) {
+                const std::size_t end = f + kToneFrames + 2205;
+                const int top = recorder.peak(f, end);
+                const std::size_t start =
+                    recorder.firstLoud(f, end, top * 6 / 10).value_or(f + kToneFrames / 2);
+                found.push_back({start, recorder.arrivalOf(start), note});
+                armed = false;
+            } else if (!armed && t < 0.4 * level) {
+                armed = true;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Onset &a, const Onset &b) { return a.frame < b.frame; });
+    return found;
+}
+
+// Keys every 250 ms, 150 ms each, two pitches in turn, while the server is killed 2 s in and a new one
+// started; they go on 8.5 s after it answers.
+int restartKeys(std::unique_ptr<Recorder> &recorder, int takes) {
+    std::optional<Server> server = serverToStop("restartkeys");
+    if (!server) return 2;
+    sonaro::Synth::shared();
+    idle(1000);
+    // A key's level at its pitch through the tone window, as it sounds (measured once).
+    const std::map<int, double> full = {{60, 2100}, {66, 3500}};
+    Figures again("the restart to a key heard again"),
+        first("the first key given after the restart that sounds, its delay"),
+        nth("  which key it was (1: the first given after the restart)", ""),
+        lostKeys("keys given after the restart never heard", "keys"),
+        gaps("silent runs of 2 ms and more inside the keys' sound after the restart", "runs"),
+        shortGaps("silent runs of 16 samples and more there", "runs"), longest("the longest of them");
+    for (int take = 1; take <= takes; ++take) {
+        sonaro::NotePlayer piano;
+        Restart restarting(*server);
+        std::vector<Pressed> keys;
+        const long long start = now();
+        for (int k = 0;; ++k) {
+            const long long at = start + k * 250'000LL;
+            if (!restarting.started() && at >= start + 2'000'000) restarting.start();
+            if (restarting.done && restarting.back >= 0 && at > restarting.back + 8'500'000) break;
+            if (restarting.done && restarting.back < 0) break;
+            idleUntil(at);
+            keys.push_back(press(piano, k % 2 ? 66 : 60, 150));
+        }
+        std::unique_ptr<Recorder> next = restarting.finish();
+        if (!next) return 1;
+        recorder = std::move(next);
+        idle(2500);
+        const long long back = restarting.back;
+        const std::vector<Onset> onsets = keyOnsets(*recorder, 0, recorder->frames(), full);
+        // Each onset is the latest key of its pitch given before it.
+        std::vector<long long> heard(keys.size(), -1);
+        for (const Onset &o : onsets) {
+            for (std::size_t i = keys.size(); i-- > 0;) {
+                if (keys[i].note != o.note || keys[i].on >= o.at) continue;
+                if (heard[i] < 0) heard[i] = o.at;
+                break;
+            }
+        }
+        int after = 0, lost = 0;
+        std::optional<std::size_t> firstAfter;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].on < back) continue;
+            ++after;
+            if (heard[i] < 0)
+                ++lost;
+            else if (!firstAfter)
+                firstAfter = i;
+        }
+        const std::size_t soundFrom = onsets.empty() ? recorder->frames() : onsets.front().frame;
+        const std::size_t soundTo = recorder->frameAt(keys.back().off);
+        const Recorder::Runs r2 = recorder->silentRuns(soundFrom, soundTo, 88);
+        const Recorder::Runs r16 = recorder->silentRuns(soundFrom, soundTo, 16);
+        const Heard againMs =
+            onsets.empty() ? std::nullopt : std::optional((onsets.front().at - back) / 1000.0);
+        std::printf(
+            "take %d: killed %.2f s after the first key, a new server answered %.0f ms later; a key heard "
+            "again %s",
+            take, (restarting.killed - start) / 1e6, (back - restarting.killed) / 1000.0,
+            againMs ? ("after " + std::to_string(int(*againMs)) + " ms").c_str() : "never");
+        if (firstAfter)
+            std::printf(
+                "; the first key given after the restart that sounds is the %zu. of them, %.1f ms late",
+                *firstAfter - (keys.size() - after) + 1,
+                (heard[*firstAfter] - keys[*firstAfter].on) / 1000.0);
+        std::printf(
+            "; %d of the %d keys given after it never heard; %d silent runs of 2 ms+ (%d of 16+ samples) in "
+            "%.1f s "
+            "of their sound, the longest %.1f ms\n",
+            lost, after, r2.count, r16.count, soundTo > soundFrom ? (soundTo - soundFrom) / kRate : 0.0,
+            r16.longest * 1000 / kRate);
+        std::fflush(stdout);
+        again.add(againMs);
+        first.add(firstAfter ? std::optional((heard[*firstAfter] - keys[*firstAfter].on) / 1000.0)
+                             : std::nullopt);
+        nth.add(firstAfter ? std::optional(double(*firstAfter - (keys.size() - after) + 1)) : std::nullopt);
+        lostKeys.add(lost);
+        gaps.add(r2.count);
+        shortGaps.add(r16.count);
+        longest.add(r16.longest * 1000 / kRate);
+        idle(1000);
+    }
+    for (const Figures *f : {&again, &first, &nth, &lostKeys, &gaps, &shortGaps, &longest}) f->print();
+    return 0;
+}
+
+// The debugger's steps through a song in the real window: each step's note-on and note-off, and what
+// is heard inside its note.
+struct Steps {
+    int played = 0, heard = 0;
+    int runs = 0, runs2ms = 0;
+    double longestMs = 0, latestMs = 0;
+};
+
+// Steps of the debugger at its normal speed through the field's song, from Play to the end.
+Steps stepThrough(Recorder &recorder, mainWin *w, long long rowMicros) {
+    std::vector<long long> ends;  // each step's note-off: the step ends and the row moves on there
+    DebugRun &run = w->playChain().debugRun();
+    int seen = run.whichNote;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (run.whichNote != seen) {
+            if (run.whichNote > seen && seen > 0) ends.push_back(now());
+            seen = run.whichNote;
+        }
+    });
+    watch.start(1);
+    w->EditField1()->setSelStart(0);
+    w->PlayBtn()->click();
+    const long long until = now() + 60'000'000;
+    while (w->playing() && now() < until) idle(10);
+    idle(500);
+    watch.stop();
+    Steps s;
+    s.played = static_cast<int>(ends.size());
+    for (const long long end : ends) {
+        const long long on = end - rowMicros;
+        const std::size_t from = recorder.frameAt(on), to = recorder.frameAt(end);
+        // A step's attack passes 3500; what is left of the step before is under it by then.
+        const std::optional<std::size_t> start = recorder.firstLoud(from, to, 3500);
+        if (!start) continue;
+        ++s.heard;
+        s.latestMs = std::max(s.latestMs, (recorder.arrivalOf(*start) - on) / 1000.0);
+        const Recorder::Runs r = recorder.silentRuns(*start, to, 16);
+        s.runs += r.count;
+        s.runs2ms += recorder.silentRuns(*start, to, 88).count;
+        s.longestMs = std::max(s.longestMs, r.longest * 1000 / kRate);
+    }
+    return s;
+}
+
+struct StepFigures {
+    Figures runs, runs2ms, longest, latest, lost;
+    explicit StepFigures(const std::string &what)
+        : runs(what + ": silent runs of 16+ samples inside the stepped notes", "runs"),
+          runs2ms(what + ": of 2 ms and more", "runs"),
+          longest(what + ": the longest"),
+          latest(what + ": the latest step's note-on to its sound"),
+          lost(what + ": steps not heard", "steps") {}
+    void add(const Steps &s) {
+        runs.add(s.runs);
+        runs2ms.add(s.runs2ms);
+        longest.add(s.longestMs);
+        latest.add(s.heard ? std::optional(s.latestMs) : std::nullopt);
+        lost.add(s.played - s.heard);
+    }
+    void print() const {
+        for (const Figures *f : {&runs, &runs2ms, &longest, &latest, &lost}) f->print();
+    }
+};
+
+std::string said(const Steps &s) {
+    char b[200];
+    std::snprintf(
+        b, sizeof b,
+        "%d of %d steps heard, the latest %.1f ms after its note-on; %d silent runs of 16+ samples inside "
+        "their notes (%d of 2 ms+), the longest %.1f ms",
+        s.heard, s.played, s.latestMs, s.runs, s.runs2ms, s.longestMs);
+    return b;
+}
+
+// The window in debugger mode stepping through a song of piano notes, on the server it has played on,
+// then 3 s after that server was killed and a new one started.
+int debuggerTakes(std::unique_ptr<Recorder> &recorder, int takes) {
+    std::optional<Server> server = serverToStop("debugger");
+    if (!server) return 2;
+    const sonaro::ScopedScriptedDialogs dialogs;
+    mainWin *w = bench::window();
+    w->EditField1()->setText(QStringLiteral("4C5,4D5,4E5,4F5,4G5,4A5,4B5,4C6"));
+    w->debugBox()->setValue(true);
+    w->DebugMenu()->setMenuValue(0);  // Normal: a tick every 100 ms
+    const long long row = 60'000'000LL / w->tempoSlider()->value();
+    StepFigures before("on the server as it was"), after("3 s after a restart");
+    idle(1500);
+    for (int take = 1; take <= takes; ++take) {
+        const Steps s1 = stepThrough(*recorder, w, row);
+        std::printf("take %d, on the server as it was: %s\n", take, said(s1).c_str());
+        std::fflush(stdout);
+        Restart restarting(*server);
+        restarting.start();
+        std::unique_ptr<Recorder> next = restarting.finish();
+        if (!next) return 1;
+        recorder = std::move(next);
+        idle(3000);
+        const Steps s2 = stepThrough(*recorder, w, row);
+        std::printf("take %d, 3 s after a restart (the new server answered %.0f ms after the kill): %s\n",
+                    take, (restarting.back - restarting.killed) / 1000.0, said(s2).c_str());
+        std::fflush(stdout);
+        before.add(s1);
+        after.add(s2);
+        idle(1000);
+    }
+    before.print();
+    after.print();
+    delete w;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     const std::string mode = argc >= 3 ? argv[1] : "";
     // Only the window needs a GUI, shown off screen unless a platform is named.
-    if (mode == "window" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app = mode == "window"
-                                                      ? std::make_unique<QApplication>(argc, argv)
-                                                      : std::make_unique<QCoreApplication>(argc, argv);
-    if (mode == "window") App::wireFeatures();  // the start timer and the rest are the window's features
+    const bool window = mode == "window" || mode == "debugger";
+    if (window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    if (window)
+        App::wireFeatures();  // the start timer and the rest are the window's features  // the start timer
+                              // and the rest are the window's features
     const int n = argc >= 3 ? std::atoi(argv[2]) : 0;
     const std::map<std::string, std::function<int(std::unique_ptr<Recorder> &)>> modes = {
         {"play", [n](auto &r) { return play(*r, n); }},
@@ -952,12 +1850,20 @@ int main(int argc, char **argv) {
         {"stream", [n](auto &r) { return streamTakes(*r, n); }},
         {"aftersong", [n](auto &r) { return afterSong(*r, n); }},
         {"lost", [n](auto &r) { return lost(r, n); }},
+        {"esc", [n](auto &r) { return escTakes(*r, n); }},
+        {"killsong", [n](auto &r) { return killSong(r, n); }},
+        {"stopsong", [n](auto &r) { return stopSong(r, n); }},
+        {"restartkeys", [n](auto &r) { return restartKeys(r, n); }},
+        {"debugger", [n](auto &r) { return debuggerTakes(r, n); }},
     };
     const auto chosen = modes.find(mode);
     if (chosen == modes.end() || n <= 0) {
-        std::fprintf(stderr,
-                     "usage: %s play|keys|idle|rhythm|rest|longrest|start|window|stream|aftersong|lost N\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s "
+            "play|keys|idle|rhythm|rest|longrest|start|window|stream|aftersong|lost|esc|killsong|stopsong|"
+            "restartkeys|debugger N\n",
+            argv[0]);
         return 2;
     }
     // An idle window's CPU time is its own, measured with nothing beside it.
