@@ -226,6 +226,12 @@ Synth::~Synth() {
     if (watch_) delete watch_.data();
     abandonOpening();
     handOver_.reset();
+    // A running device stops here, before the synth is freed; a dead one may never return from its
+    // last write, so it is let go instead.
+    if (stream_ && stream_->alive()) {
+        gate_->shut();
+        stream_.reset();
+    }
     letGo();
 }
 

@@ -55,6 +55,7 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
 
     std::unique_ptr<AudioStream> open(const std::string &driver, double, sonaro::OutputUse use,
                                       AudioRender render) override {
+        ++asking;
         std::lock_guard hold(answering);  // a server that does not answer holds the open here
         tried.push_back(driver);
         uses.push_back(use);
@@ -107,6 +108,13 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::vector<sonaro::OutputUse> uses;  // what each try was for
     std::atomic<Stream *> current = nullptr;
     std::shared_ptr<bool> currentDead;
+    // The drivers tried so far; opens may be under way on other threads.
+    std::vector<std::string> triedNow() {
+        std::lock_guard hold(answering);
+        return tried;
+    }
+
+    std::atomic<int> asking = 0;  // opens begun, answered or not
     std::atomic<int> opened = 0;
     std::atomic<int> closed = 0;
 };
@@ -152,7 +160,7 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     output->serve({"alsa"});
     auto synth = makeOpen(20);
     ASSERT_TRUE(synth->hasSoundFont()) << synth->noSoundReason();
-    EXPECT_EQ(output->tried, (std::vector<std::string>{"pulseaudio", "alsa"}));
+    EXPECT_EQ(output->triedNow(), (std::vector<std::string>{"pulseaudio", "alsa"}));
     EXPECT_EQ(synth->driverName(), "alsa");
     const fluid_synth_t *handle = synth->handle();
     NotePlayer player(*synth);
@@ -168,9 +176,12 @@ TEST_F(LostDevice, TheWatchNoticesTheLossDuringASongTellsOnceAndTheNextPlayReope
     EXPECT_EQ(synth->noSoundReason(), told[0]);
 
     // Play while the server is still away: every driver tried in turn, nothing more said.
-    output->tried.clear();
+    {
+        std::lock_guard hold(output->answering);
+        output->tried.clear();
+    }
     EXPECT_FALSE(synth->ensureOutput());
-    EXPECT_EQ_EVENTUALLY(output->tried, (std::vector<std::string>{"pulseaudio", "alsa", "sdl2"}));
+    EXPECT_EQ_EVENTUALLY(output->triedNow(), (std::vector<std::string>{"pulseaudio", "alsa", "sdl2"}));
     QTest::qWait(100);
     EXPECT_EQ(told.size(), 1u);
 
@@ -240,11 +251,7 @@ TEST_F(LostDevice, AKeyGivenOnceAServerAnswersAgainIsHeard) {
     player.PlayNote(60, 100);
     player.PlayNote(60, 0);
     ASSERT_EVENTUALLY(told.size() == 1u);
-    const auto tries = [&] {
-        std::lock_guard hold(output->answering);
-        return output->tried.size();
-    };
-    ASSERT_EVENTUALLY(tries() == 4u);  // the first open, then every driver for the key
+    ASSERT_EVENTUALLY(output->triedNow().size() == 4u);  // the first open, then every driver for the key
     synth->checkOutput();              // the open found nothing
     EXPECT_FALSE(synth->hasDevice());
     output->serve({"pulseaudio"});  // back
@@ -337,7 +344,8 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNothingAndIsToldOnce) {
     std::unique_ptr<NotePlayer> player;
     {
         std::unique_lock stopped(output->answering);
-        synth = make(20, 0, 200);  // returns while the server does not answer
+        synth = make(0, 0, 1);  // returns while the server does not answer
+        ASSERT_EVENTUALLY(output->asking == 1);
         EXPECT_FALSE(synth->hasDevice());
         player = std::make_unique<NotePlayer>(*synth);
         player->setInstrument(17);
@@ -346,13 +354,16 @@ TEST_F(LostDevice, AServerThatDoesNotAnswerHoldsNothingAndIsToldOnce) {
         player->PlayNote(60, 0, 2s);
         player->PlayNote(64, 100, 2s);
         EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // one attempt at a time
-        ASSERT_EVENTUALLY(told.size() == 1u);
+        ASSERT_EVENTUALLY(output->asking == 2);  // the first device's, given up for the song's
+        EXPECT_TRUE(told.empty());
+        synth->checkOutput();  // the watch looks past the open's bound
+        ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], "There is no sound: No sound device could be opened (tried pulseaudio).");
         synth->endSong();
         player->allNotesOff();
     }
-    // The server answers again: the given-up open ends, its device never plays; a key opens another.
-    ASSERT_EVENTUALLY(output->closed == 1);
+    // The server answers again: the given-up opens end, their devices never play; a key opens another.
+    ASSERT_EVENTUALLY(output->closed == 2);
     EXPECT_FALSE(synth->hasDevice());
     player->PlayNote(72, 100);
     ASSERT_EVENTUALLY(synth->hasDevice());
