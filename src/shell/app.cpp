@@ -32,6 +32,7 @@
 #include "editing/tagstrip.h"
 #include "editing/toolbuttons.h"
 #include "mainwindow/mainwin.h"
+#include "mainwindow/playchain.h"
 #include "mainwindow/playcontrols.h"
 #include "platform/appstyle.h"
 #include "platform/dialogs.h"
@@ -117,7 +118,26 @@ void onQuitSignal(int) {
     errno = saved;
 }
 
+// From a quit signal until the close it asks for has been tried: meanwhile, the songs handed over are
+// dropped. A close the user refuses (the question about unsaved work answered Cancel, or the save it
+// led to cancelled) leaves the window as it was before the signal.
 bool quitAsked = false;
+
+// The close a quit signal asked for has been tried once nothing waits for an answer: the window has
+// closed, or the user kept it. A window that is playing puts its close off until playback has given
+// it back, and posts it then: the answer is looked for after that.
+void forgetQuitOnceTried() {
+    if (sonaro::modalWaiting()) {
+        sonaro::whenModalWaitEnds(forgetQuitOnceTried);
+        return;
+    }
+    if (mainWin::exists() && mainWin::instance()->isVisible() && mainWin::instance()->playChain().busy()) {
+        QTimer::singleShot(
+            20, qApp, [] { QMetaObject::invokeMethod(qApp, forgetQuitOnceTried, Qt::QueuedConnection); });
+        return;
+    }
+    quitAsked = false;
+}
 
 // The windows close as Quit closes them, but never under a box, a dialog or a sheet that waits for
 // its answer: the code that showed it goes on with the window afterwards. The waiting one is
@@ -144,6 +164,7 @@ void closeWhenNothingWaits() {
     else
         QApplication::closeAllWindows();
     closing = false;
+    forgetQuitOnceTried();
 }
 
 // SIGTERM and SIGINT (a logout, a kill, Ctrl+C in a terminal) ask the windows to close, as Quit
@@ -166,7 +187,7 @@ void quitOnSignals(QApplication &app) {
 }
 
 // Whether the main window is still up: not deleted, not closed and waiting to be deleted, and not
-// about to close for a quit signal.
+// closing for a quit signal.
 bool windowOpen(const QPointer<mainWin> &window) {
     return window && window->isVisible() && !quitAsked;
 }

@@ -37,11 +37,11 @@ class FirstStart {
     const QTemporaryDir &home() const { return home_; }
     void set(const char *name, const QString &value) { env_.insert(QString::fromLatin1(name), value); }
 
-    std::unique_ptr<QProcess> start(const QStringList &args) const {
+    std::unique_ptr<QProcess> start(const QStringList &args, const char *program = SONARO_OPENING_EXE) const {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
         p->setWorkingDirectory(home_.path());
-        p->start(QStringLiteral(SONARO_OPENING_EXE), args);
+        p->start(QString::fromLocal8Bit(program), args);
         return p;
     }
 
@@ -51,11 +51,11 @@ class FirstStart {
     QString song_;
 };
 
-// Until the start has said a line holding `what`; false when it ends first.
-bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what) {
+// Until the start has said a line holding `what` (`times` times in all); false when it ends first.
+bool waitForLine(QProcess &p, QByteArray &said, const QByteArray &what, qsizetype times = 1) {
     const auto shown = [&] {
         said += p.readAllStandardOutput();
-        return said.contains(what);
+        return said.count(what) >= times;
     };
     return QTest::qWaitFor([&] { return shown() || p.state() == QProcess::NotRunning; }, 30000) && shown();
 }
@@ -117,6 +117,64 @@ class UsedBefore : public FirstStart {
     QString prefsFolder() const { return home().filePath(QStringLiteral("config/Sonaro Prefs")); }
     QString archive() const { return prefsFolder() + QStringLiteral("/Sonaro Archive"); }
 };
+
+// A quit signal whose close is refused (the question about unsaved work answered Cancel, or the save
+// it led to cancelled; at once, or once a playing song has stopped) leaves Sonaro as it was before
+// the signal: a song handed over later is offered with the question about the unsaved work, a second
+// signal asks again, and one that finds nothing unsaved ends the program.
+TEST(QuitSignal, ACloseRefusedLeavesTheWindowAsBeforeTheSignal) {
+    struct Case {
+        const char *name;
+        // To the close question and to the one about the unsaved work, twice: the song handed over
+        // the first time is refused, the second time opened.
+        const char *answers;
+        const char *typed;  // the unsaved change
+        bool playing;       // the typed song plays when the first signal comes
+    };
+    const Case cases[] = {
+        {"the close question answered Cancel", "cancel,cancel,cancel,action", "c", false},
+        {"the save dialog cancelled", "action,cancel,action,action", "c", false},
+        {"the close put off while a song plays, then answered Cancel", "cancel,cancel,cancel,action", "0.05c",
+         true},
+    };
+    const QByteArray closeQuestion = "message: Do you want to save changes";
+    const QByteArray offered = "message: You have first to save your working-file.";
+    for (const Case &c : cases) {
+        UsedBefore user;
+        user.set("SONARO_TYPE", QString::fromLatin1(c.typed));
+        user.set("SONARO_ANSWERS", QString::fromLatin1(c.answers));
+        if (c.playing) user.set("SONARO_PLAY", QStringLiteral("1"));
+        const std::unique_ptr<QProcess> first = user.start({}, SONARO_TYPING_EXE);
+        QByteArray said;
+        ASSERT_TRUE(waitForLine(*first, said, c.playing ? "playing" : "typed ")) << c.name << "\n"
+                                                                                 << said.constData();
+        bool handedOver = true;
+        for (int round = 1; round <= 2 && handedOver; ++round) {
+            const std::string what = std::string(c.name) + ", signal " + std::to_string(round);
+            ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+            ASSERT_TRUE(waitForLine(*first, said, closeQuestion, round)) << what << ": not asked\n"
+                                                                         << said.constData();
+            const std::unique_ptr<QProcess> second = user.start({user.song()}, SONARO_TYPING_EXE);
+            ASSERT_TRUE(second->waitForFinished(30000)) << what;
+            EXPECT_EQ(second->exitCode(), 0) << what;
+            handedOver = waitForLine(*first, said, offered, round);
+            EXPECT_TRUE(handedOver) << what << ": the song handed over then was not offered\n"
+                                    << said.constData();
+        }
+        if (!handedOver) {
+            first->kill();
+            first->waitForFinished(5000);
+            continue;
+        }
+        EXPECT_TRUE(waitForLine(*first, said, "document: " + user.song().toUtf8()))
+            << c.name << ": the song handed over was not opened\n"
+            << said.constData();
+        // Nothing is left unsaved: the signal closes the window without a question.
+        expectEndsCleanly(*first, SIGTERM, c.name);
+        said += first->readAllStandardOutput();
+        EXPECT_EQ(said.count(closeQuestion), 2) << c.name << "\n" << said.constData();
+    }
+}
 
 // Every file under `folder` with what it holds, but the preferences (written at every close) and
 // the toolkit's own memory of its file dialog's folders.
