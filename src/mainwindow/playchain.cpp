@@ -183,6 +183,8 @@ bool PlayChain::closeWhenIdle() {
         requestStop();
         return true;
     }
+    // The close put off is tried now; refused, the next Play plays as ever.
+    closeAfterPlay_ = false;
     if (w_.playState() == PlayState::Stepping) stopDebugRun();
     return false;
 }

@@ -62,6 +62,8 @@ class PlayChain : public ScoreWindow, private ParseHost {
     // closes as soon as it is back (true: the close must wait). A debugger run between two steps
     // just ends.
     bool closeWhenIdle();
+    // A close waits for playback to give the window back.
+    bool closePending() const { return closeAfterPlay_; }
 
     // ---- the window as the engine sees it ----
     ScoreField &scoreField() override { return field_; }

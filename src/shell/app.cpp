@@ -123,22 +123,6 @@ void onQuitSignal(int) {
 // led to cancelled) leaves the window as it was before the signal.
 bool quitAsked = false;
 
-// The close a quit signal asked for has been tried once nothing waits for an answer: the window has
-// closed, or the user kept it. A window that is playing puts its close off until playback has given
-// it back, and posts it then: the answer is looked for after that.
-void forgetQuitOnceTried() {
-    if (sonaro::modalWaiting()) {
-        sonaro::whenModalWaitEnds(forgetQuitOnceTried);
-        return;
-    }
-    if (mainWin::exists() && mainWin::instance()->isVisible() && mainWin::instance()->playChain().busy()) {
-        QTimer::singleShot(
-            20, qApp, [] { QMetaObject::invokeMethod(qApp, forgetQuitOnceTried, Qt::QueuedConnection); });
-        return;
-    }
-    quitAsked = false;
-}
-
 // The windows close as Quit closes them, but never under a box, a dialog or a sheet that waits for
 // its answer: the code that showed it goes on with the window afterwards. The waiting one is
 // answered as cancelled (closed), and once it has returned the next is, until none waits.
@@ -164,7 +148,9 @@ void closeWhenNothingWaits() {
     else
         QApplication::closeAllWindows();
     closing = false;
-    forgetQuitOnceTried();
+    // Tried: closed, refused, or put off until playback gives the window back (the play chain then
+    // tries again, and says so meanwhile).
+    quitAsked = false;
 }
 
 // SIGTERM and SIGINT (a logout, a kill, Ctrl+C in a terminal) ask the windows to close, as Quit
@@ -187,9 +173,9 @@ void quitOnSignals(QApplication &app) {
 }
 
 // Whether the main window is still up: not deleted, not closed and waiting to be deleted, and not
-// closing for a quit signal.
+// closing for a quit signal, nor about to close once playback ends.
 bool windowOpen(const QPointer<mainWin> &window) {
-    return window && window->isVisible() && !quitAsked;
+    return window && window->isVisible() && !quitAsked && !window->playChain().closePending();
 }
 
 }  // namespace

@@ -20,11 +20,13 @@
 #include "app/loaderwin.h"
 #include "app/pictures.h"
 #include "app/tidbits.h"
+#include "documents/songdocument.h"
 #include "engine/textutil.h"
 #include "mainwindow/mainwin.h"
 #include "platform/fluidlib.h"
 #include "platform/texts.h"
 #include "support/scripteddialogs.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -442,6 +444,34 @@ TEST_F(PlayFromWindow, ClosingTheWindowWhileASongPlaysStopsItFirst) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "and then the window closes";
     w = nullptr;
+}
+
+// A close put off while a song plays, and refused once the song has stopped (the question about
+// unsaved work answered Cancel), leaves nothing behind: the next song plays to its end, and no
+// close comes with it.
+TEST_F(PlayFromWindow, ACloseRefusedAfterASongLeavesTheNextSongAlone) {
+    type("4C,4D,4E,4F");
+    w->EditField1()->setSelStart(0);
+    w->feature<SongDocument>()->setTextChanged(true);
+    dialogs->answers.push_back(sonaro::Answer::Cancel);
+    device.onWaitAt = 100'000;
+    device.onWait = [this] { w->close(); };
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    ASSERT_EQ_EVENTUALLY(dialogs->messages.size(), 1u);  // the close, tried once the song stopped
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->playChain().closePending());
+
+    device.events.clear();
+    clickPlay();
+    ASSERT_TRUE(fireTimer4());
+    EXPECT_EQ(std::count_if(device.events.begin(), device.events.end(),
+                            [](const std::string &e) { return e.find(" on ") != std::string::npos; }),
+              4)
+        << "the whole song plays";
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->messages.size(), 1u) << "no close comes after it";
+    EXPECT_TRUE(w->isVisible());
 }
 
 }  // namespace
