@@ -49,10 +49,10 @@
 //                           (SIGCONT) once the song's time is over, then a key; also whether the shared
 //                           no-sound notice was told while the server was stopped, and when
 //   bench_sound restartkeys N  keys every 250 ms (150 ms each, C4 and F#4 in turn) while the server
-//                           is killed 2 s in and a new one started, and for 8.5 s after it answers: how
-//                           long until a key is heard again, the first key given after the restart that
-//                           sounds and its delay, the keys given after it never heard, and the silent
-//                           runs inside their sound
+//                           is killed after the eighth (1.9 s in) and a new one started, and for 8.5 s
+//                           after it answers: how long until a key is heard again, the first key given
+//                           after the restart that sounds and its delay, the keys given after it never
+//                           heard, and the silent runs inside their sound
 //   bench_sound debugger N  the window in debugger mode stepping at its normal speed through eight
 //                           quarter notes of piano (the steps sound as keys do): the silent runs inside
 //                           the stepped notes, on the server as it was and 3 s after that server was
@@ -1615,8 +1615,8 @@ std::vector<Onset> keyOnsets(Recorder &recorder, std::size_t from, std::size_t t
     return found;
 }
 
-// Keys every 250 ms, 150 ms each, two pitches in turn, while the server is killed 2 s in and a new one
-// started; they go on 8.5 s after it answers.
+// Keys every 250 ms, 150 ms each, two pitches in turn, while the server is killed after the eighth
+// and a new one started; they go on 8.5 s after it answers.
 int restartKeys(std::unique_ptr<Recorder> &recorder, int takes) {
     std::optional<Server> server = serverToStop("restartkeys");
     if (!server) return 2;
