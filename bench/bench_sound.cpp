@@ -4,8 +4,8 @@
 // (the stream ran dry), the time from a note-on or Play to its first sound, where each note of a
 // song is heard against where the song puts it, and the CPU time the program spends while it
 // plays nothing. Two busy processes (`yes` into /dev/null) run beside it in every mode but idle, as
-// other programs would; each mode ends with the minimum, median and maximum of its figures over its
-// takes, and the load average at its start and end.
+// other programs would (BENCH_SOUND_BUSY sets how many); each mode ends with the minimum, median
+// and maximum of its figures over its takes, and the load average at its start and end.
 //
 // It needs a PulseAudio server whose default sink is a null sink, e.g.
 //   pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix
@@ -1867,7 +1867,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     // An idle window's CPU time is its own, measured with nothing beside it.
-    const Busy busy(mode == "idle" ? 0 : 2);
+    // BENCH_SOUND_BUSY sets how many (a quiet machine: 0).
+    const char *busyCount = getenv("BENCH_SOUND_BUSY");
+    const Busy busy(busyCount ? std::atoi(busyCount) : mode == "idle" ? 0 : 2);
     auto recorder = std::make_unique<Recorder>();
     if (!recorder->waitForStart()) {
         std::fprintf(stderr, "parec records nothing: is a PulseAudio server running?\n");
