@@ -206,7 +206,9 @@ TEST(PlayTone, EscLateInARowTakesBackWhatWasSentOfTheNextRows) {
         int heard = 0;
         for (std::size_t i = 0; i < host.calls.size(); ++i) {
             if (host.calls[i].what == "on" && host.dues[i] < host.takenBack.front()) ++heard;
-            if (host.calls[i].what == "on") EXPECT_LE(host.calls[i].time, host.pressAt) << c.name;
+            if (host.calls[i].what == "on") {
+                EXPECT_LE(host.calls[i].time, host.pressAt) << c.name;
+            }
         }
         EXPECT_EQ(heard, c.row) << c.name;
         // The notes are silenced where the row ends as it is heard, not before.
