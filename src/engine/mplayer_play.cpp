@@ -106,6 +106,7 @@ void mPlayer::playTone(PlayHost &host) {
             // first. Esc ends it at the end of the row heard when it was pressed (cut a second after
             // the press), a quit where it is; what was sent ahead of that is taken back at once.
             const auto reach = [&](long long at, long long ahead) {
+                if (end && wait.quit()) return;
                 while (!wait.until(start + (end ? std::min(at, *end) : at) - ahead)) {
                     const long long now = host.nowMicros() - start;
                     while (sent.size() > 1 && sent.front().end <= now) sent.pop_front();
@@ -123,13 +124,17 @@ void mPlayer::playTone(PlayHost &host) {
                 builder.row(part, toneData, i);
                 const TimelineRow &row = part.rows.back();
                 rowReached = row.row;
+                // The rows whose end is heard by the time this one's first events go out are over.
+                while (!sent.empty() && sent.front().end <= row.start - lead) sent.pop_front();
                 sent.push_back(row);
                 songEnd = row.end;
                 for (std::size_t next = 0; next < row.endEvent; ++next) {
                     const TimelineEvent &event = part.events[next];
                     reach(event.time, lead);
                     // Past the end only the notes of the row it ends end there.
-                    if (end && event.time >= *end && !(event.time == *end && row.end == *end)) break;
+                    if (end && event.time >= *end &&
+                        !(event.time == *end && row.end == *end && event.kind == TimelineEvent::Kind::NoteOff))
+                        continue;
                     sink.sendDue(event, event.time);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)
                         instruments.emplace_back(event.time, event.value);

@@ -367,12 +367,15 @@ void Synth::startWatch(int ms) {
 void Synth::checkOutput(Clock::time_point now) {
     takeOpened();
     // A driver that never finishes opening (a server that does not answer) holds no later need back.
-    if (opening_ && Clock::now() - opening_->started >= giveUpOpen_) {
+    if (opening_ && now - opening_->started >= giveUpOpen_) {
         std::string tried;
+        bool finished = false;
         {
             std::lock_guard lock(opening_->mutex);
             tried = opening_->tried;
+            finished = opening_->finished;
         }
+        if (finished) return checkOutput(now);  // it has just ended: taken at the next look
         abandonOpening();
         fl().fluid_synth_all_sounds_off(synth_.get(), -1);
         serverSeen_ = true;
@@ -645,6 +648,7 @@ void Synth::dropWaitingCommands() {
     for (const Command &c : held_)
         if (c.kind != Command::Kind::NoteOn) apply(c);
     held_.clear();
+    cut_.reset();
 }
 
 void Synth::render(float *left, float *right, int frames) {
@@ -662,15 +666,29 @@ int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[
         std::lock_guard lock(commandsMutex_);
         for (const Command &c : commands_) {
             if (c.kind == Command::Kind::TakeBack) {
-                // What sounds then ends there, and nothing due from there on is heard.
+                // Nothing due from there on is heard, and what sounds then ends there.
                 std::erase_if(held_, [&](const Command &h) { return h.due && *h.due >= *c.due; });
-                held_.push_back({Command::Kind::AllOff, -1, 0, 0, 0, c.due});
-            } else {
+                cut_ = std::min(cut_.value_or(*c.due), *c.due);
+            } else if (!(c.due && cut_ && *c.due >= *cut_)) {
+                if (c.kind == Command::Kind::SongStart) cut_.reset();  // a new song
                 held_.push_back(c);
             }
         }
         commands_.clear();
     }
+    const auto frameOf = [&](std::chrono::microseconds due) {
+        return *songZero_ + std::llround(static_cast<double>(due.count()) * sampleRate_ / 1e6);
+    };
+    // Renders up to the cut where it falls before `to` in this block, and ends every note there.
+    const auto cutBefore = [&](int to, int &done) {
+        if (!cut_ || !songZero_) return;
+        const std::int64_t at = std::max<std::int64_t>(done, frameOf(*cut_) - rendered_);
+        if (at > to) return;
+        if (at > done) renderPart(done, static_cast<int>(at) - done, nfx, fx, nout, out);
+        done = static_cast<int>(at);
+        fl().fluid_synth_all_notes_off(synth_.get(), -1);
+        cut_.reset();
+    };
     // Each command is carried out at its frame, the block rendered up to there first. A command
     // never goes before one given earlier. A song's first timed event falls where the device is now.
     int done = 0;
@@ -680,16 +698,17 @@ int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[
         int at = done;
         if (c.due) {
             if (!songZero_) songZero_ = rendered_ + done;
-            const std::int64_t frame =
-                *songZero_ + std::llround(static_cast<double>(c.due->count()) * sampleRate_ / 1e6);
+            const std::int64_t frame = frameOf(*c.due);
             if (frame >= rendered_ + len) break;  // a later block's
             at = static_cast<int>(std::max<std::int64_t>(done, frame - rendered_));
         }
+        cutBefore(at - 1, done);
         if (at > done && renderPart(done, at - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
         done = at;
         apply(c);
         held_.pop_front();
     }
+    cutBefore(len - 1, done);
     if (done < len && renderPart(done, len - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
     for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
     rendered_ += len;

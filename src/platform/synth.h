@@ -282,6 +282,8 @@ class Synth {
     // The frames the devices have rendered, and the frame where the song's time 0 falls.
     std::int64_t rendered_ = 0;
     std::optional<std::int64_t> songZero_;
+    // Where the song was taken back (takeBack): every note ends there, and nothing due later sounds.
+    Due cut_;
     float limiterGain_ = 1.0f;
     float limiterRelease_ = 0.0f;  // share of the way back to full gain per frame
 };

@@ -129,6 +129,16 @@ std::set<int> keysSounding(Synth &synth) {
     return keys;
 }
 
+// The notes held down (started and not ended; a note dying away is not).
+std::set<int> keysHeld(Synth &synth) {
+    fluid_voice_t *voices[64] = {};
+    fluid_synth_get_voicelist(synth.handle(), voices, 64, -1);
+    std::set<int> keys;
+    for (fluid_voice_t *v : voices)
+        if (v && fluid_voice_is_on(v)) keys.insert(fluid_voice_get_key(v));
+    return keys;
+}
+
 struct LostDevice : ::testing::Test {
     std::shared_ptr<FakeOutput> output = std::make_shared<FakeOutput>();
     std::vector<std::string> told;
@@ -705,6 +715,24 @@ TEST_F(LostDevice, EventsTakenBackAreNeverHeardAndWhatSoundsEndsThere) {
     for (std::size_t i = static_cast<std::size_t>(0.35 * 44100); i < heard.size(); ++i)
         late = std::max(late, std::fabs(heard[i]));
     EXPECT_LT(late, 0.01f);
+
+    // What is given after the take-back and due before it (a chord member later in the row being
+    // heard) sounds at its own time, and ends at the cut with the rest.
+    synth->beginSong();
+    player.setInstrument(17, 0us);
+    player.PlayNote(60, 100, 0us);
+    player.PlayNote(60, 0, 100ms);
+    synth->takeBack(400ms);
+    player.PlayNote(64, 100, 200ms);
+    synth->endSong();
+    std::set<int> at300ms, at500ms;
+    for (int k = 0; k < 24; ++k) {
+        output->blockAt(Synth::Clock::now(), 1024);
+        if (k == 13) at300ms = keysHeld(*synth);  // 14 blocks: 325 ms
+        if (k == 21) at500ms = keysHeld(*synth);  // 22 blocks: 511 ms
+    }
+    EXPECT_EQ(at300ms.count(64), 1u) << "heard at its time, before the cut";
+    EXPECT_EQ(at500ms.count(64), 0u) << "ended at the cut";
 }
 
 // Whatever is given at once after a note given a later time comes after it: a silence at the end of
