@@ -365,8 +365,8 @@ void Synth::startWatch(int ms) {
 }
 
 void Synth::checkOutput(Clock::time_point now) {
-    takeOpened();
-    // A driver that never finishes opening (a server that does not answer) holds no later need back.
+    // A driver that never finishes opening (a server that does not answer) holds no later need back;
+    // one that has ended is taken.
     if (opening_ && now - opening_->started >= giveUpOpen_) {
         std::string tried;
         bool finished = false;
@@ -375,12 +375,14 @@ void Synth::checkOutput(Clock::time_point now) {
             tried = opening_->tried;
             finished = opening_->finished;
         }
-        if (finished) return checkOutput(now);  // it has just ended: taken at the next look
-        abandonOpening();
-        fl().fluid_synth_all_sounds_off(synth_.get(), -1);
-        serverSeen_ = true;
-        tellNoDevice(tried);
+        if (!finished) {
+            abandonOpening();
+            fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+            serverSeen_ = true;
+            tellNoDevice(tried);
+        }
     }
+    takeOpened();
     if (!stream_) return;
     if (!stream_->alive()) {
         if (stallSeen_)
@@ -600,12 +602,10 @@ void Synth::allNotesOff() {
 
 void Synth::post(const Command &command) {
     if (!synth_) return;
-    if (drivers_.empty()) {
-        apply(command);  // offline: rendered on request
-        return;
-    }
-    if (!stream_ && !opening_) {
-        apply(command);  // heard by nobody, but played all the same
+    // Offline it is rendered on request; with no device nor one opening, nobody hears it, but it
+    // is played all the same.
+    if (drivers_.empty() || (!stream_ && !opening_)) {
+        apply(command);
         return;
     }
     std::lock_guard lock(commandsMutex_);
