@@ -57,6 +57,9 @@
 //                           quarter notes of piano (the steps sound as keys do): the silent runs inside
 //                           the stepped notes, on the server as it was and 3 s after that server was
 //                           killed and a new one started
+//   bench_sound tone S      S seconds of a steady tone on a stream opened for keys, then on one for a
+//                           song, with no synthesizer behind them: the silent runs inside the tone,
+//                           which the stream, the server and the machine make by themselves
 // The modes that stop or kill the server refuse to run unless every sink of the server is a null sink
 // (the default one among them) and its pid file lies beside its socket: start it as above with
 // XDG_RUNTIME_DIR set to a folder of its own. With BENCH_SOUND_SAVE=DIR each recording is also
@@ -1818,6 +1821,49 @@ int debuggerTakes(std::unique_ptr<Recorder> &recorder, int takes) {
     return 0;
 }
 
+// A steady tone on the program's own streams, with nothing of the synthesizer behind them: what the
+// stream, the server and the machine do by themselves. The runs of silence inside the tone are the
+// times the stream ran dry.
+int tone(Recorder &recorder, int seconds) {
+    for (const sonaro::OutputUse use : {sonaro::OutputUse::Keys, sonaro::OutputUse::Song}) {
+        std::atomic<double> phase = 0;
+        auto stream = sonaro::fluidAudioOutput()->open(
+            "pulseaudio", kRate, use,
+            [&phase](sonaro::AudioClock::time_point, int len, int, float *[], int nout, float *out[]) {
+                const double step = 2 * std::acos(-1.0) * 440 / kRate;
+                double p = phase;
+                for (int f = 0; f < len; ++f, p += step)
+                    for (int i = 0; i < nout; ++i) out[i][f] = 0.3f * static_cast<float>(std::sin(p));
+                phase = std::fmod(p, 2 * std::acos(-1.0));
+                return 0;
+            });
+        if (!stream) {
+            std::fprintf(stderr, "no stream opens\n");
+            return 1;
+        }
+        const long long start = now();
+        while (now() < start + seconds * 1'000'000LL) idle(50);
+        const long long end = now();
+        stream.reset();
+        idle(200);
+        // From the tone's first sound to its end, but the last 50 ms (the stream closing).
+        const Recorder::Sound first = recorder.firstSoundAfter(start, 3000);
+        if (first.at < 0) {
+            std::fprintf(stderr, "the tone was never heard\n");
+            return 1;
+        }
+        const Recorder::Runs runs = recorder.silentRuns(first.frame, recorder.frameAt(end - 50'000), 16);
+        std::printf(
+            "%d s of a tone on a stream for %s (%d-frame blocks, %d frames held): %d silent runs of 16+ "
+            "samples inside it, the longest %.1f ms\n",
+            seconds, use == sonaro::OutputUse::Song ? "a song" : "keys",
+            sonaro::bufferingFor("pulseaudio", use).periodFrames,
+            sonaro::bufferingFor("pulseaudio", use).heldFrames, runs.count, runs.longest * 1000 / kRate);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -1855,6 +1901,7 @@ int main(int argc, char **argv) {
         {"stopsong", [n](auto &r) { return stopSong(r, n); }},
         {"restartkeys", [n](auto &r) { return restartKeys(r, n); }},
         {"debugger", [n](auto &r) { return debuggerTakes(r, n); }},
+        {"tone", [n](auto &r) { return tone(*r, n); }},
     };
     const auto chosen = modes.find(mode);
     if (chosen == modes.end() || n <= 0) {
@@ -1862,7 +1909,7 @@ int main(int argc, char **argv) {
             stderr,
             "usage: %s "
             "play|keys|idle|rhythm|rest|longrest|start|window|stream|aftersong|lost|esc|killsong|stopsong|"
-            "restartkeys|debugger N\n",
+            "restartkeys|debugger|tone N\n",
             argv[0]);
         return 2;
     }
