@@ -187,8 +187,12 @@ void mainWin::closeEvent(QCloseEvent *e) {
     }
     // Then the question about unsaved work, which the song document's feature asks: true keeps
     // the window. Past it the window closes, and the program's other windows with it.
-    if (runMenuHandler(QStringLiteral("Event_CancelClose"), -1)) {
+    closeUnderWay_ = true;
+    const bool kept = runMenuHandler(QStringLiteral("Event_CancelClose"), -1);
+    closeUnderWay_ = false;
+    if (kept) {
         e->ignore();
+        emit closeRefused();
         return;
     }
     runMenuHandler(QStringLiteral("Event_Close"), -1);

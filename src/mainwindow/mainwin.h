@@ -45,6 +45,8 @@ class mainWin : public sonaro::Window, public MenuTarget {
     // ---- play state ----
     PlayState playState() const { return playState_; }
     bool playing() const { return playState_ != PlayState::Idle; }
+    // A close is being tried: its question about unsaved work, or the save it led to, is up.
+    bool closeUnderWay() const { return closeUnderWay_; }
     // Also gives the Play button its face: Stop while stepping, Play otherwise.
     void setPlayState(PlayState s);
 
@@ -240,6 +242,8 @@ class mainWin : public sonaro::Window, public MenuTarget {
 
   signals:
     void playStateChanged(PlayState state);
+    // A close was asked and the user kept the window (the question about unsaved work).
+    void closeRefused();
     void songLeaving();
 
   protected:
@@ -264,6 +268,7 @@ class mainWin : public sonaro::Window, public MenuTarget {
     std::unique_ptr<PlayChain> chain_;
     class QFrame *notice_ = nullptr;
     PlayState playState_ = PlayState::Idle;
+    bool closeUnderWay_ = false;
     QStringList unbound_;
     sonaro::HandlerTable handlers_;
     QHash<QString, HandlerRegistry::MenuFn> menuHandlers_;

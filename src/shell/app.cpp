@@ -118,9 +118,9 @@ void onQuitSignal(int) {
     errno = saved;
 }
 
-// From a quit signal until the close it asks for has been tried: meanwhile, the songs handed over are
-// dropped. A close the user refuses (the question about unsaved work answered Cancel, or the save it
-// led to cancelled) leaves the window as it was before the signal.
+// From a quit signal until the close it asks for has been tried: meanwhile, the songs handed over
+// wait. A close the user refuses (the question about unsaved work answered Cancel, or the save it
+// led to cancelled) leaves the window as it was before the signal, and they are offered then.
 bool quitAsked = false;
 
 // The windows close as Quit closes them, but never under a box, a dialog or a sheet that waits for
@@ -173,9 +173,16 @@ void quitOnSignals(QApplication &app) {
 }
 
 // Whether the main window is still up: not deleted, not closed and waiting to be deleted, and not
-// closing for a quit signal, nor about to close once playback ends.
+// closing for a quit signal, nor about to close once playback ends, nor asking whether to close.
 bool windowOpen(const QPointer<mainWin> &window) {
-    return window && window->isVisible() && !quitAsked && !window->playChain().closePending();
+    return window && window->isVisible() && !quitAsked && !window->playChain().closePending() &&
+           !window->closeUnderWay();
+}
+
+// The window is closing but may yet stay: the close a quit signal asked for, or one put off until
+// playback ends, has not been tried yet, or its question is up.
+bool windowClosing(const QPointer<mainWin> &window) {
+    return window && window->isVisible() && !windowOpen(window);
 }
 
 }  // namespace
@@ -280,17 +287,24 @@ int run(int argc, char **argv, const std::function<void(QApplication &)> &before
         if (!windowOpen(window)) return;
         if (!first.isEmpty()) App::Event_OpenDocument(first);
         if (!running) return;
-        running->deliverTo([window](const QStringList &paths) {
-            if (!windowOpen(window)) return;  // closing down
-            if (!paths.isEmpty()) {
-                App::Event_OpenDocument(paths.first());
-                return;
-            }
-            mainWin *win = mainWin::instance();
-            win->show();
-            win->raise();
-            win->activateWindow();
-        });
+        // A song handed over while the window is closing waits: a close refused leaves the window as
+        // it was, and the song is offered then. One handed over once it has closed is dropped.
+        running->deliverTo(
+            [window](const QStringList &paths) {
+                if (!windowOpen(window)) return;  // closing down
+                if (!paths.isEmpty()) {
+                    App::Event_OpenDocument(paths.first());
+                    return;
+                }
+                mainWin *win = mainWin::instance();
+                win->show();
+                win->raise();
+                win->activateWindow();
+            },
+            [window] { return !windowClosing(window); });
+        // Once the close has been tried and the window kept (after the quit signal's flag is cleared).
+        QObject::connect(window, &mainWin::closeRefused, running, &SingleInstance::deliver,
+                         Qt::QueuedConnection);
     });
     return app.exec();
 }

@@ -352,15 +352,16 @@ bool SingleInstance::listen() {
     return true;
 }
 
-void SingleInstance::deliverTo(OpenFn open) {
+void SingleInstance::deliverTo(OpenFn open, ReadyFn ready) {
     open_ = std::move(open);
+    ready_ = std::move(ready);
     // In a turn of its own, after whatever the window opened itself.
     QTimer::singleShot(0, this, &SingleInstance::deliver);
 }
 
 void SingleInstance::deliver() {
     // A request that comes while one is being opened (under its question, say) waits its turn.
-    if (!open_ || delivering_ || waiting_.empty()) return;
+    if (!open_ || delivering_ || waiting_.empty() || (ready_ && !ready_())) return;
     delivering_ = true;
     const QStringList paths = waiting_.front();
     waiting_.pop_front();

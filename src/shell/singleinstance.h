@@ -34,6 +34,7 @@ class QSocketNotifier;
 class SingleInstance : public QObject {
   public:
     using OpenFn = std::function<void(const QStringList &paths)>;
+    using ReadyFn = std::function<bool()>;
 
     // Requests longer than this, or with more files, are no request of ours. More files than anyone
     // drops at once; the window opens only the first anyway.
@@ -70,8 +71,10 @@ class SingleInstance : public QObject {
 
     // The requests of later starts go to `open`, one at a time, each in a turn of the event loop of
     // its own: those that came before this call (while the window was being made) first, in the
-    // order they came.
-    void deliverTo(OpenFn open);
+    // order they came. While `ready` says no (the window is closing and may yet stay), they wait
+    // for the next call of deliver.
+    void deliverTo(OpenFn open, ReadyFn ready = {});
+    void deliver();
 
     // The bytes of a request (of more files than one holds, the first that fit), and the files of
     // one (none when the bytes are not a whole, well-formed request).
@@ -82,7 +85,6 @@ class SingleInstance : public QObject {
     bool takeLock();
     bool listen();
     void accept();
-    void deliver();
     void take(const QStringList &paths);
 
     int lock_ = -1;
@@ -90,6 +92,7 @@ class SingleInstance : public QObject {
     QString listeningAt_;
     QSocketNotifier *incoming_ = nullptr;
     OpenFn open_;
+    ReadyFn ready_;
     std::deque<QStringList> waiting_;
     bool delivering_ = false;
 };

@@ -176,6 +176,58 @@ TEST(QuitSignal, ACloseRefusedLeavesTheWindowAsBeforeTheSignal) {
     }
 }
 
+// A song handed over while the close question is up waits for the answer: kept (Cancel), the window
+// offers it; the question is never left for it. So for the close a quit signal asks for, for one put
+// off while a song played and asked once it has stopped, and for the window's own close button.
+TEST(QuitSignal, ASongHandedOverUnderTheCloseQuestionIsOfferedOnceTheWindowIsKept) {
+    struct Case {
+        const char *name;
+        const char *typed;  // the unsaved change
+        bool playing;       // the typed song plays when the signal comes
+        bool signal;        // the close comes from a quit signal, not from the window's close button
+    };
+    const Case cases[] = {
+        {"a quit signal's close question", "c", false, true},
+        {"the close put off while a song plays", "0.05c", true, true},
+        {"the close button's question", "c", false, false},
+    };
+    const QByteArray closeQuestion = "message: Do you want to save changes";
+    const QByteArray offered = "message: You have first to save your working-file.";
+    for (const Case &c : cases) {
+        UsedBefore user;
+        user.set("SONARO_TYPE", QString::fromLatin1(c.typed));
+        // The close question held until told, then Cancel; the song handed over offered and refused.
+        user.set("SONARO_ANSWERS", QStringLiteral("held-cancel,cancel"));
+        if (c.playing) user.set("SONARO_PLAY", QStringLiteral("1"));
+        if (!c.signal) user.set("SONARO_CLOSE", QStringLiteral("1"));
+        const std::unique_ptr<QProcess> first = user.start({}, SONARO_TYPING_EXE);
+        QByteArray said;
+        ASSERT_TRUE(waitForLine(*first, said, c.playing ? "playing" : "typed ")) << c.name << "\n"
+                                                                                 << said.constData();
+        if (c.signal) ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        ASSERT_TRUE(waitForLine(*first, said, closeQuestion)) << c.name << ": not asked\n"
+                                                              << said.constData();
+        // Taken once the running window has the request.
+        const std::unique_ptr<QProcess> second = user.start({user.song()}, SONARO_TYPING_EXE);
+        ASSERT_TRUE(second->waitForFinished(30000)) << c.name;
+        EXPECT_EQ(second->exitCode(), 0) << c.name;
+        said += first->readAllStandardOutput();
+        EXPECT_EQ(said.count(offered), 0) << c.name << ": offered under the close question\n"
+                                          << said.constData();
+        first->write("\n");
+        ASSERT_TRUE(waitForLine(*first, said, "answered\n")) << c.name << "\n" << said.constData();
+        EXPECT_TRUE(waitForLine(*first, said, offered))
+            << c.name << ": not offered once the window was kept\n"
+            << said.constData();
+        EXPECT_GT(said.indexOf(offered), said.indexOf("answered\n"))
+            << c.name << ": offered under the close question\n"
+            << said.constData();
+        EXPECT_EQ(first->state(), QProcess::Running) << c.name;
+        first->kill();
+        first->waitForFinished(5000);
+    }
+}
+
 // Every file under `folder` with what it holds, but the preferences (written at every close) and
 // the toolkit's own memory of its file dialog's folders.
 std::map<std::string, std::string> filesUnder(const QString &folder) {

@@ -4,17 +4,25 @@
 // stdout, MS being the time since the window showed; with SONARO_TYPE_EVERY (ms) it types it again
 // at that pace and says so each time the window has handled it. SONARO_PIANO_AFTER (ms) presses and
 // releases a piano key that long after the window showed; SONARO_PLAY presses Play after the first
-// typing and says "playing" once the song is under way.
+// typing and says "playing" once the song is under way. SONARO_CLOSE closes the window after the
+// first typing, as its close button does.
 // Every question is said on stdout ("message: FIRST LINE") and answered from SONARO_ANSWERS: the
 // answers in turn, comma-separated, each "action", "cancel" or "alternate" (Action once they are
-// used up). A file dialog is cancelled ("file dialog: TITLE"). The song file the window shows is
-// said ("document: PATH") whenever it changes. Songs opened are not played.
+// used up); "held-cancel" keeps its question up, the events handled meanwhile as under a box, until a
+// line comes on stdin, and then answers Cancel ("answered"). A file dialog is cancelled ("file dialog:
+// TITLE"). The song file the window shows is said ("document: PATH") whenever it changes. Songs opened are
+// not played.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <deque>
 
 #include "app/tidbits.h"
 #include "documents/songdocument.h"
@@ -40,14 +48,23 @@ class SaidDialogs : public sonaro::ScriptedDialogs {
   public:
     SaidDialogs() {
         const QString script = qEnvironmentVariable("SONARO_ANSWERS");
-        for (const QString &a : script.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            answers.push_back(a == QLatin1String("cancel")      ? sonaro::Answer::Cancel
-                              : a == QLatin1String("alternate") ? sonaro::Answer::Alternate
-                                                                : sonaro::Answer::Action);
+        for (const QString &a : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const bool held = a == QLatin1String("held-cancel");
+            held_.push_back(held);
+            answers.push_back(a == QLatin1String("cancel") || held ? sonaro::Answer::Cancel
+                              : a == QLatin1String("alternate")    ? sonaro::Answer::Alternate
+                                                                   : sonaro::Answer::Action);
+        }
     }
     sonaro::Answer message(QWidget *parent, const sonaro::MessageSpec &spec) override {
         say(QStringLiteral("message: ") +
             spec.message.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
+        const bool held = !held_.empty() && held_.front();
+        if (!held_.empty()) held_.pop_front();
+        if (held) {
+            waitForALine();
+            say(QStringLiteral("answered"));
+        }
         return ScriptedDialogs::message(parent, spec);
     }
     QString openFile(QWidget *, const QString &title, const QString &, const QString &) override {
@@ -59,6 +76,22 @@ class SaidDialogs : public sonaro::ScriptedDialogs {
         say(QStringLiteral("file dialog: ") + title);
         return {};
     }
+
+  private:
+    // Handles events, as a box's own loop does, until a line comes on stdin (or it closes).
+    static void waitForALine() {
+        QEventLoop loop;
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &loop, [&loop] {
+            char c = 0;
+            while (::read(STDIN_FILENO, &c, 1) == 1)
+                if (c == '\n') return loop.quit();
+            loop.quit();  // stdin closed
+        });
+        loop.exec();
+    }
+
+    std::deque<bool> held_;  // whether each answer in turn is held
 };
 
 // Looks before every event the program handles, so that each song opened is seen.
@@ -114,6 +147,9 @@ int main(int argc, char **argv) {
                         say(QStringLiteral("piano key"));
                     });
                 }
+                // As the window's close button asks.
+                if (qEnvironmentVariableIsSet("SONARO_CLOSE"))
+                    QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
                 if (!qEnvironmentVariableIsSet("SONARO_PLAY")) return;
                 QTest::mouseClick(w->PlayBtn(), Qt::LeftButton);
                 auto *poll = new QTimer(w);
