@@ -102,6 +102,10 @@ void mPlayer::playTone(PlayHost &host) {
             // The rows sent whose end was not yet reached: the first is the one heard now, and the
             // others went ahead of it.
             std::deque<TimelineRow> sent;
+            // Forgets the rows over by `by`, but the last one.
+            const auto forgetOver = [&](long long by) {
+                while (sent.size() > 1 && sent.front().end <= by) sent.pop_front();
+            };
             // Waits until `ahead` before song time `at`, or before the end of playback if that comes
             // first. Esc ends it at the end of the row heard when it was pressed (cut a second after
             // the press), a quit where it is; what was sent ahead of that is taken back at once.
@@ -109,7 +113,7 @@ void mPlayer::playTone(PlayHost &host) {
                 if (end && wait.quit()) return;
                 while (!wait.until(start + (end ? std::min(at, *end) : at) - ahead)) {
                     const long long now = host.nowMicros() - start;
-                    while (sent.size() > 1 && sent.front().end <= now) sent.pop_front();
+                    forgetOver(now);
                     cancelledAt = sent.empty() ? 0 : sent.front().row;
                     const bool atOnce = wait.quit() || sent.empty();
                     const long long here = atOnce ? now : std::min(sent.front().end, now + kEscGrace);
@@ -125,7 +129,7 @@ void mPlayer::playTone(PlayHost &host) {
                 const TimelineRow &row = part.rows.back();
                 rowReached = row.row;
                 // The rows whose end is heard by the time this one's first events go out are over.
-                while (!sent.empty() && sent.front().end <= row.start - lead) sent.pop_front();
+                forgetOver(row.start - lead);
                 sent.push_back(row);
                 songEnd = row.end;
                 for (std::size_t next = 0; next < row.endEvent; ++next) {
@@ -133,7 +137,8 @@ void mPlayer::playTone(PlayHost &host) {
                     reach(event.time, lead);
                     // Past the end only the notes of the row it ends end there.
                     if (end && event.time >= *end &&
-                        !(event.time == *end && row.end == *end && event.kind == TimelineEvent::Kind::NoteOff))
+                        !(event.time == *end && row.end == *end &&
+                          event.kind == TimelineEvent::Kind::NoteOff))
                         continue;
                     sink.sendDue(event, event.time);
                     if (event.kind == TimelineEvent::Kind::Instrument && event.voice == Voice::Song)

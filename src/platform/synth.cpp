@@ -679,20 +679,24 @@ int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[
     const auto frameOf = [&](std::chrono::microseconds due) {
         return *songZero_ + std::llround(static_cast<double>(due.count()) * sampleRate_ / 1e6);
     };
+    int done = 0;
+    int result = FLUID_OK;
+    // Renders the block from where it is done up to frame `to`.
+    const auto renderTo = [&](int to) {
+        if (to > done && renderPart(done, to - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
+        done = std::max(done, to);
+    };
     // Renders up to the cut where it falls before `to` in this block, and ends every note there.
-    const auto cutBefore = [&](int to, int &done) {
+    const auto cutBefore = [&](int to) {
         if (!cut_ || !songZero_) return;
         const std::int64_t at = std::max<std::int64_t>(done, frameOf(*cut_) - rendered_);
         if (at > to) return;
-        if (at > done) renderPart(done, static_cast<int>(at) - done, nfx, fx, nout, out);
-        done = static_cast<int>(at);
+        renderTo(static_cast<int>(at));
         fl().fluid_synth_all_notes_off(synth_.get(), -1);
         cut_.reset();
     };
     // Each command is carried out at its frame, the block rendered up to there first. A command
     // never goes before one given earlier. A song's first timed event falls where the device is now.
-    int done = 0;
-    int result = FLUID_OK;
     while (!held_.empty()) {
         const Command &c = held_.front();
         int at = done;
@@ -702,14 +706,13 @@ int Synth::processForDevice(int len, int nfx, float *fx[], int nout, float *out[
             if (frame >= rendered_ + len) break;  // a later block's
             at = static_cast<int>(std::max<std::int64_t>(done, frame - rendered_));
         }
-        cutBefore(at - 1, done);
-        if (at > done && renderPart(done, at - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
-        done = at;
+        cutBefore(at - 1);
+        renderTo(at);
         apply(c);
         held_.pop_front();
     }
-    cutBefore(len - 1, done);
-    if (done < len && renderPart(done, len - done, nfx, fx, nout, out) != FLUID_OK) result = FLUID_FAILED;
+    cutBefore(len - 1);
+    renderTo(len);
     for (int i = 0; i + 1 < nout; i += 2) limit(out[i], out[i + 1], len);
     rendered_ += len;
     return result;

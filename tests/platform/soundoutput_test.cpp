@@ -119,24 +119,24 @@ class FakeOutput : public sonaro::AudioOutput, public std::enable_shared_from_th
     std::atomic<int> closed = 0;
 };
 
-// The notes the synthesizer's voices play.
-std::set<int> keysSounding(Synth &synth) {
+// The notes of the synthesizer's voices that `is` says yes to.
+std::set<int> keysOf(Synth &synth, int (*is)(const fluid_voice_t *)) {
     fluid_voice_t *voices[64] = {};
     fluid_synth_get_voicelist(synth.handle(), voices, 64, -1);
     std::set<int> keys;
     for (fluid_voice_t *v : voices)
-        if (v && fluid_voice_is_playing(v)) keys.insert(fluid_voice_get_key(v));
+        if (v && is(v)) keys.insert(fluid_voice_get_key(v));
     return keys;
+}
+
+// The notes the synthesizer's voices play.
+std::set<int> keysSounding(Synth &synth) {
+    return keysOf(synth, fluid_voice_is_playing);
 }
 
 // The notes held down (started and not ended; a note dying away is not).
 std::set<int> keysHeld(Synth &synth) {
-    fluid_voice_t *voices[64] = {};
-    fluid_synth_get_voicelist(synth.handle(), voices, 64, -1);
-    std::set<int> keys;
-    for (fluid_voice_t *v : voices)
-        if (v && fluid_voice_is_on(v)) keys.insert(fluid_voice_get_key(v));
-    return keys;
+    return keysOf(synth, fluid_voice_is_on);
 }
 
 struct LostDevice : ::testing::Test {

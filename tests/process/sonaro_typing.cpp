@@ -8,10 +8,10 @@
 // first typing, as its close button does.
 // Every question is said on stdout ("message: FIRST LINE") and answered from SONARO_ANSWERS: the
 // answers in turn, comma-separated, each "action", "cancel" or "alternate" (Action once they are
-// used up); "held-cancel" keeps its question up, the events handled meanwhile as under a box, until a
-// line comes on stdin, and then answers Cancel ("answered"). A file dialog is cancelled ("file dialog:
-// TITLE"). The song file the window shows is said ("document: PATH") whenever it changes. Songs opened are
-// not played.
+// used up); "held-cancel" keeps its question up, the events handled meanwhile as under a box,
+// until a line comes on stdin, and then answers Cancel ("answered"). A file dialog is cancelled
+// ("file dialog: TITLE"). The song file the window shows is said ("document: PATH") whenever it
+// changes. Songs opened are not played.
 #include <unistd.h>
 
 #include <QApplication>
