@@ -334,7 +334,7 @@ void Synth::lose() {
     const std::string driver = driverName_;
     letGo();
     // What it was playing was heard up to where it stopped, and ends there.
-    fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+    silence();
     noSoundReason_ = "There is no sound: the sound device (" + driver +
                      ") stopped playing. It is opened again at the next Play or key.";
     if (told_) return;
@@ -344,6 +344,22 @@ void Synth::lose() {
                                                           "playing. It is opened again at the next Play or key."))
               .arg(QString::fromStdString(driver)),
           true});
+}
+
+void Synth::silence() {
+    fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+    // The voices fade out over their next frames, and the reverb and the chorus ring on with what
+    // they last heard; both are rendered here, unheard, until they are quiet (a second of a tail
+    // in a millisecond or two). Bounded, should anything ring on.
+    constexpr int kFrames = 256;
+    constexpr float kQuiet = 1e-5f;  // -100 dBFS, under a 16-bit sample's least step
+    std::array<float, kFrames> left, right;
+    for (int block = 0; block < 5 * sampleRate_ / kFrames; ++block) {
+        render(left.data(), right.data(), kFrames);
+        const auto loud = [&](float s) { return std::fabs(s) >= kQuiet; };
+        if (std::none_of(left.begin(), left.end(), loud) && std::none_of(right.begin(), right.end(), loud))
+            break;
+    }
 }
 
 void Synth::tell(const NoSound &why) {
@@ -377,7 +393,7 @@ void Synth::checkOutput(Clock::time_point now) {
         }
         if (!finished) {
             abandonOpening();
-            fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+            silence();
             serverSeen_ = true;
             tellNoDevice(tried);
         }
@@ -438,7 +454,7 @@ bool Synth::ensureOutput(OutputUse use) {
     if (stream_)
         letGo();
     else
-        fl().fluid_synth_all_sounds_off(synth_.get(), -1);
+        silence();
     startOpening(use);
     stoppedForSilence_ = false;
     return false;

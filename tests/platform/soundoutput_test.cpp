@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_check.h"
 #include "platform/audiooutput.h"
 #include "platform/fluidlib.h"
 #include "platform/noteplayer.h"
@@ -760,6 +761,103 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
     output->serve({"pulseaudio"});
     ASSERT_TRUE(open(*synth));
     EXPECT_EQ(voicesAfter(200), 0);
+}
+
+// A device let go without playing out what it sounded takes it along, the echo of it in the reverb
+// and the chorus too: the next device starts from silence. An organ F4 sounds on a device that is
+// then lost (the next key or Play finds it), stops answering (the watch finds it), or is left for a
+// device whose open is given up or finds no driver. The next device's first 300 ms hold nothing of
+// the F: nothing at all after Play, and none of the F's partials under a key. The key is an organ
+// B3 played softly: its partials lie apart from the F's, and what its sound spreads around them
+// lies some 50 dB under it, far under what is looked for.
+TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
+    using namespace std::chrono_literals;
+    enum class Way { Lost, StopsAnswering, OpenGivenUp, OpenFails };
+    struct Case {
+        Way way;
+        bool key;
+        const char *name;
+    };
+    const Case cases[] = {
+        {Way::Lost, true, "lost, then a key"},
+        {Way::Lost, false, "lost, then Play"},
+        {Way::StopsAnswering, true, "stops answering, then a key"},
+        {Way::StopsAnswering, false, "stops answering, then Play"},
+        {Way::OpenGivenUp, true, "an open given up, then a key"},
+        {Way::OpenGivenUp, false, "an open given up, then Play"},
+        {Way::OpenFails, true, "an open that fails, then a key"},
+        {Way::OpenFails, false, "an open that fails, then Play"},
+    };
+    constexpr int kRate = 44100;
+    constexpr double kF4 = 349.23, kB3 = 246.94;
+    // The level of a sine at `hz` in `heard`, in dB under full scale.
+    const auto levelAt = [](const std::vector<float> &heard, double hz) {
+        const double amplitude = 4 * audiocheck::magnitude(heard, kRate, 0, heard.size(), hz) / heard.size();
+        return 20 * std::log10(std::max(amplitude, 1e-12));
+    };
+    // The next device's first 300 ms; empty where the case failed.
+    const auto nextDeviceHears = [&](const Case &c) -> std::vector<float> {
+        output = std::make_shared<FakeOutput>();
+        output->serve({"pulseaudio"});
+        told.clear();
+        auto synth = makeOpen(0, 0, 1);  // the test is the watch; an open is given up at its first look
+        NotePlayer organ(*synth), key(*synth);
+        organ.setInstrument(20);
+        key.setInstrument(20);
+        organ.PlayNote(65, 100);
+        for (int i = 0; i < 10; ++i) output->playBlock();  // a second: the reverb and chorus are full of it
+        EXPECT_GT(output->playBlock(), 0.05f);
+        switch (c.way) {
+            case Way::Lost:
+                output->fail();
+                output->serve({"pulseaudio"});  // a new server at once
+                break;
+            case Way::StopsAnswering:
+                output->fail();
+                synth->checkOutput();
+                synth->checkOutput();  // a stall seen twice
+                output->serve({"pulseaudio"});
+                break;
+            case Way::OpenGivenUp: {
+                std::unique_lock stopped(output->answering);
+                EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // lets the keys' device go
+                if (!sonaro::test::waitFor([&] { return output->asking == 2; })) return {};
+                synth->checkOutput(Synth::Clock::now() + 1s);
+                break;
+            }
+            case Way::OpenFails:
+                output->serve({});  // no driver opens from now on
+                EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // lets the keys' device go
+                if (!sonaro::test::waitFor([&] { return told.size() == 1u; })) return {};
+                output->serve({"pulseaudio"});
+                break;
+        }
+        if (c.key) {
+            key.PlayNote(59, 20);
+            if (!sonaro::test::waitFor([&] { return synth->hasDevice(); })) return {};
+        } else if (!open(*synth, sonaro::OutputUse::Song)) {
+            return {};
+        }
+        EXPECT_EQ(told.size(), 1u) << "the device's end is told once";
+        std::vector<float> heard;
+        for (int k = 0; k < 13; ++k) {
+            const std::vector<float> b = output->blockAt(Synth::Clock::now(), 1024);
+            heard.insert(heard.end(), b.begin(), b.end());
+        }
+        return heard;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> heard = nextDeviceHears(c);
+        ASSERT_EQ(heard.size(), 13u * 1024) << "no next device";
+        if (c.key) {
+            for (int partial = 1; partial <= 4; ++partial)
+                EXPECT_LT(levelAt(heard, kF4 * partial), -90) << "the F's partial " << partial;
+            EXPECT_GT(levelAt(heard, kB3), -70) << "the key is heard";
+        } else {
+            EXPECT_LT(audiocheck::peak(heard, 0, heard.size()), 1.0f / 32768) << "nothing is heard";
+        }
+    }
 }
 
 // A song's rests are part of it: however long, its device is not closed for silence until the
