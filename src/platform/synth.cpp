@@ -293,6 +293,7 @@ void Synth::takeOpened() {
     if (!opening->stream) {
         opening->gate->shut();
         dropWaitingCommands();
+        silence();
         tellNoDevice(opening->tried);
         return;
     }
@@ -445,7 +446,11 @@ bool Synth::ensureOutput(OutputUse use) {
     takeOpened();
     if (stream_ && !stream_->alive()) lose();
     lastSound_ = Clock::now();  // a song or a note is about to sound
-    if (opening_ && opening_->use != use) abandonOpening();
+    if (opening_ && opening_->use != use) {
+        // What the device let go for it still sounded is not heard on the next one either.
+        abandonOpening();
+        silence();
+    }
     if (stream_ && use_ == use) return true;
     if (opening_) return false;
     // A device that takes over from one open for the other use goes on with what that one still
@@ -454,7 +459,7 @@ bool Synth::ensureOutput(OutputUse use) {
     if (stream_)
         letGo();
     else
-        silence();
+        fl().fluid_synth_all_sounds_off(synth_.get(), -1);
     startOpening(use);
     stoppedForSilence_ = false;
     return false;

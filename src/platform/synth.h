@@ -241,8 +241,8 @@ class Synth {
     // answering would hold the window for good), with what it was given and has not played.
     void letGo();
     void lose();
-    // Ends whatever sounds, its echo in the reverb and the chorus too, where no device plays: the
-    // next one starts from silence.
+    // Ends whatever sounds, its echo in the reverb and the chorus too, where a device was let go
+    // without playing it out and no other plays: the next one starts from silence.
     void silence();
     void tell(const NoSound &why);
     void tellNoDevice(const std::string &tried);

@@ -766,13 +766,14 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
 // A device let go without playing out what it sounded takes it along, the echo of it in the reverb
 // and the chorus too: the next device starts from silence. An organ F4 sounds on a device that is
 // then lost (the next key or Play finds it), stops answering (the watch finds it), or is left for a
-// device whose open is given up or finds no driver. The next device's first 300 ms hold nothing of
-// the F: nothing at all after Play, and none of the F's partials under a key. The key is an organ
+// device whose open is given up, finds no driver, or is left in turn for a key's. The next device's
+// first 300 ms hold nothing of the F: nothing at all after Play, and none of the F's partials under
+// a key. The key is an organ
 // B3 played softly: its partials lie apart from the F's, and what its sound spreads around them
 // lies some 50 dB under it, far under what is looked for.
 TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
     using namespace std::chrono_literals;
-    enum class Way { Lost, StopsAnswering, OpenGivenUp, OpenFails };
+    enum class Way { Lost, StopsAnswering, OpenGivenUp, OpenFails, OpenLeft };
     struct Case {
         Way way;
         bool key;
@@ -787,6 +788,7 @@ TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
         {Way::OpenGivenUp, false, "an open given up, then Play"},
         {Way::OpenFails, true, "an open that fails, then a key"},
         {Way::OpenFails, false, "an open that fails, then Play"},
+        {Way::OpenLeft, true, "an open left for a key's"},
     };
     constexpr int kRate = 44100;
     constexpr double kF4 = 349.23, kB3 = 246.94;
@@ -831,6 +833,12 @@ TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
                 if (!sonaro::test::waitFor([&] { return told.size() == 1u; })) return {};
                 output->serve({"pulseaudio"});
                 break;
+            case Way::OpenLeft: {
+                std::unique_lock stopped(output->answering);
+                EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // lets the keys' device go
+                if (!sonaro::test::waitFor([&] { return output->asking == 2; })) return {};
+                break;  // the key leaves the song's open for one of its own
+            }
         }
         if (c.key) {
             key.PlayNote(59, 20);
@@ -838,7 +846,7 @@ TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
         } else if (!open(*synth, sonaro::OutputUse::Song)) {
             return {};
         }
-        EXPECT_EQ(told.size(), 1u) << "the device's end is told once";
+        EXPECT_EQ(told.size(), c.way == Way::OpenLeft ? 0u : 1u) << "a device's end is told once";
         std::vector<float> heard;
         for (int k = 0; k < 13; ++k) {
             const std::vector<float> b = output->blockAt(Synth::Clock::now(), 1024);
