@@ -768,9 +768,8 @@ TEST_F(LostDevice, NothingGivenLaterOvertakesANoteGivenATime) {
 // then lost (the next key or Play finds it), stops answering (the watch finds it), or is left for a
 // device whose open is given up, finds no driver, or is left in turn for a key's. The next device's
 // first 300 ms hold nothing of the F: nothing at all after Play, and none of the F's partials under
-// a key. The key is an organ
-// B3 played softly: its partials lie apart from the F's, and what its sound spreads around them
-// lies some 50 dB under it, far under what is looked for.
+// a key. The key is an organ B3 played softly: its partials lie apart from the F's, and what its
+// sound spreads around them lies some 50 dB under it, far under what is looked for.
 TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
     using namespace std::chrono_literals;
     enum class Way { Lost, StopsAnswering, OpenGivenUp, OpenFails, OpenLeft };
@@ -820,11 +819,17 @@ TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
                 synth->checkOutput();  // a stall seen twice
                 output->serve({"pulseaudio"});
                 break;
-            case Way::OpenGivenUp: {
+            case Way::OpenGivenUp:
+            case Way::OpenLeft: {
                 std::unique_lock stopped(output->answering);
                 EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // lets the keys' device go
                 if (!sonaro::test::waitFor([&] { return output->asking == 2; })) return {};
-                synth->checkOutput(Synth::Clock::now() + 1s);
+                if (c.way == Way::OpenGivenUp)
+                    synth->checkOutput(Synth::Clock::now() + 1s);
+                else
+                    key.PlayNote(59, 20);  // while the song's device is still opening
+                // The song's open, left, finds no driver: only the next device ever opens.
+                output->working = {"alsa"};
                 break;
             }
             case Way::OpenFails:
@@ -833,15 +838,9 @@ TEST_F(LostDevice, WhatADeviceLetGoSoundedIsNotHeardOnTheNextOneNorItsEcho) {
                 if (!sonaro::test::waitFor([&] { return told.size() == 1u; })) return {};
                 output->serve({"pulseaudio"});
                 break;
-            case Way::OpenLeft: {
-                std::unique_lock stopped(output->answering);
-                EXPECT_FALSE(synth->ensureOutput(sonaro::OutputUse::Song));  // lets the keys' device go
-                if (!sonaro::test::waitFor([&] { return output->asking == 2; })) return {};
-                break;  // the key leaves the song's open for one of its own
-            }
         }
         if (c.key) {
-            key.PlayNote(59, 20);
+            if (c.way != Way::OpenLeft) key.PlayNote(59, 20);
             if (!sonaro::test::waitFor([&] { return synth->hasDevice(); })) return {};
         } else if (!open(*synth, sonaro::OutputUse::Song)) {
             return {};
