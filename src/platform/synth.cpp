@@ -354,10 +354,10 @@ void Synth::silence() {
     // in a millisecond or two). Bounded, should anything ring on.
     constexpr int kFrames = 256;
     constexpr float kQuiet = 1e-5f;  // -100 dBFS, under a 16-bit sample's least step
+    const auto loud = [](float s) { return std::fabs(s) >= kQuiet; };
     std::array<float, kFrames> left, right;
     for (int block = 0; block < 5 * sampleRate_ / kFrames; ++block) {
         render(left.data(), right.data(), kFrames);
-        const auto loud = [&](float s) { return std::fabs(s) >= kQuiet; };
         if (std::none_of(left.begin(), left.end(), loud) && std::none_of(right.begin(), right.end(), loud))
             break;
     }

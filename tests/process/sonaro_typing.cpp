@@ -82,11 +82,10 @@ class SaidDialogs : public sonaro::ScriptedDialogs {
     static void waitForALine() {
         QEventLoop loop;
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        // A byte at a time, so that a line not yet whole never blocks the loop.
         QObject::connect(&input, &QSocketNotifier::activated, &loop, [&loop] {
             char c = 0;
-            while (::read(STDIN_FILENO, &c, 1) == 1)
-                if (c == '\n') return loop.quit();
-            loop.quit();  // stdin closed
+            if (::read(STDIN_FILENO, &c, 1) != 1 || c == '\n') loop.quit();
         });
         loop.exec();
     }
